@@ -1,0 +1,38 @@
+#include "dsp/History.h"
+
+#include <algorithm>
+
+namespace dsp
+{
+
+History::History() = default;
+
+History::~History() = default;
+
+void History::ensureHistoryCapacity(size_t numFrames)
+{
+    // Ten spans long, so that the rewind copy is needed only about once every
+    // nine blocks.
+    const size_t needed = 10 * std::max(numFrames, historyRequiredLength);
+    if (history.size() >= needed)
+        return;
+    history.assign(needed, 0.0f);
+    historyIndex = historyRequiredLength;
+}
+
+void History::shiftHistoryToFront()
+{
+    // The source never starts before the target, so a forward copy is safe
+    // even when the ranges overlap.
+    const size_t sourceStart = historyIndex - historyRequiredLength;
+    std::copy(history.begin() + static_cast<std::ptrdiff_t>(sourceStart),
+              history.begin() + static_cast<std::ptrdiff_t>(historyIndex), history.begin());
+    historyIndex = historyRequiredLength;
+}
+
+void History::advanceHistory(size_t numFrames)
+{
+    historyIndex += numFrames;
+}
+
+} // namespace dsp
