@@ -1,0 +1,9 @@
+#include "neural/ModelData.h"
+
+namespace neural
+{
+
+ModelData::ModelData() = default;
+ModelData::~ModelData() = default;
+
+} // namespace neural
