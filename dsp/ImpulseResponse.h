@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/History.h"
+#include "dsp/IrSampleData.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace dsp
+{
+
+// The cabinet convolver: convolves input channel 0 with an impulse response of
+// at most maxTapCount taps and writes the result to every output channel.
+//
+// Built once on the message thread, from a WAV file or from sample data,
+// resampled to the running rate when the source rate differs; its taps never
+// change afterwards. processFrames() runs on the audio thread only and
+// allocates nothing for a block whose frame count is not larger than one seen
+// before (at an unchanged channel count). Shared-owned by the processor's
+// banks and slots; one thread runs it at a time.
+//
+// An impulse response without taps (a refused file, no samples, or a source
+// rate of 0 or below) is used like any other and outputs silence.
+class ImpulseResponse : public History
+{
+public:
+    // Longest impulse response kept: about 170 ms at 48000 Hz.
+    static constexpr size_t maxTapCount = 8192;
+    // Most resampled samples kept. Beyond this, samples could never reach the
+    // taps; the cap keeps absurdly low source rates from exhausting memory.
+    static constexpr size_t maxResampledLength = size_t{1} << 20;
+
+    // Reads path (UTF-8) with the WAV reader and keeps its result code as the
+    // load status; builds taps for sampleRate (Hz) only on Success (0). Never
+    // throws for a bad file: the reader's line on standard error is the report.
+    ImpulseResponse(const char* path, double sampleRate);
+
+    // Load status 0; builds taps for sampleRate (Hz) from data.
+    ImpulseResponse(const IrSampleData& data, double sampleRate);
+
+    ~ImpulseResponse() override;
+
+    // Throws std::runtime_error "Zero channels?" when numChannels is 0, after
+    // the outputs were sized to no channels.
+    double** processFrames(double** inputs, size_t numChannels, size_t numFrames) override;
+
+    // The WAV reader's result code, or 0 when built from sample data.
+    int getLoadStatus() const noexcept { return loadStatus; }
+    // The scaled response in reverse order; empty when there is nothing to
+    // convolve with.
+    const std::vector<float>& getTaps() const noexcept { return taps; }
+    // Hz, the rate this impulse response runs at.
+    double getSampleRate() const noexcept { return sampleRate; }
+
+protected:
+    // Resamples, truncates to maxTapCount, scales by 10^-0.9 × 48000 / rate
+    // and reverses; run once, by the constructors.
+    void buildTaps();
+
+    // Makes room in the history (rewinding when the block would reach its
+    // end) and writes input channel 0 as floats at historyIndex.
+    void appendInputToHistory(double** inputs, size_t numChannels, size_t numFrames);
+
+    int loadStatus = 0;
+    std::vector<float> rawSamples;
+    double rawRate = 0.0; // Hz
+    std::vector<float> resampled;
+    double sampleRate; // Hz
+    std::vector<float> taps;
+};
+
+} // namespace dsp
