@@ -1,0 +1,197 @@
+#include "neural/wavenet/WaveNet.h"
+
+#include "neural/activations/Activation.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace neural::wavenet
+{
+namespace
+{
+[[noreturn]] void refuse(size_t stackIndex, const std::string& fault)
+{
+    throw std::runtime_error("WaveNet layer stack " + std::to_string(stackIndex) + ": " + fault);
+}
+
+// What the network needs to run at all; the model file format fixes no texts
+// for these.
+void checkStackConfig(const std::vector<LayerStackConfig>& configs, size_t i)
+{
+    const auto& config = configs[i];
+    const auto number = [](int64_t value) { return std::to_string(value); };
+    if (activations::Activation::findByName(config.activation) == nullptr)
+        refuse(i, "unknown activation \"" + config.activation + "\"");
+    if (config.dilations.empty())
+        refuse(i, "no dilations");
+    if (config.conditionSize != 1)
+        refuse(i, "condition_size is " + number(config.conditionSize) + ", must be 1");
+    if (i == 0 && config.inputSize != 1)
+        refuse(i, "input_size is " + number(config.inputSize) + ", must be 1");
+    if (i > 0 && config.inputSize != configs[i - 1].channels)
+        refuse(i, "input_size (" + number(config.inputSize) + ") doesn't match channels of preceding stack ("
+                      + number(configs[i - 1].channels) + ")");
+    if (config.channels < 1)
+        refuse(i, "channels is " + number(config.channels) + ", must be at least 1");
+    if (config.headSize < 1)
+        refuse(i, "head_size is " + number(config.headSize) + ", must be at least 1");
+    if (config.kernelSize < 1)
+        refuse(i, "kernel_size is " + number(config.kernelSize) + ", must be at least 1");
+    int64_t receptiveField = 1;
+    for (const int32_t dilation : config.dilations)
+    {
+        if (dilation < 1)
+            refuse(i, "dilation " + number(dilation) + " is below 1");
+        receptiveField += static_cast<int64_t>(config.kernelSize - 1) * dilation;
+    }
+    // Such a stack could not accept even a single frame.
+    if (receptiveField >= layerBufferFrames)
+        refuse(i, "receptive field " + number(receptiveField) + " does not fit the layer buffer ("
+                      + number(layerBufferFrames) + ")");
+}
+
+std::string weightShortage(size_t provided)
+{
+    return "Weight mismatch: provided " + std::to_string(provided) + " weights, but the model expects more.";
+}
+} // namespace
+
+WaveNet::WaveNet(const std::vector<LayerStackConfig>& configs, float headScale, bool withHead,
+                 const std::vector<float>& weights, double expectedSampleRate)
+    : DSP(expectedSampleRate), condition(Eigen::MatrixXf::Zero(1, chunkFrames)), headScale(headScale)
+{
+    if (withHead)
+        throw std::runtime_error("Head not implemented!");
+    if (configs.empty())
+        throw std::runtime_error("WaveNet needs at least one layer stack");
+
+    stacks.reserve(configs.size());
+    for (size_t i = 0; i < configs.size(); ++i)
+    {
+        const auto& config = configs[i];
+        checkStackConfig(configs, i);
+        if (i > 0 && configs[i - 1].headSize != config.channels)
+            throw std::runtime_error("channels of layer " + std::to_string(i) + " (" + std::to_string(config.channels)
+                                     + ") doesn't match head_size of preceding layer ("
+                                     + std::to_string(configs[i - 1].headSize) + "!\n");
+        stacks.emplace_back(config, chunkFrames);
+        stackOutputs.push_back(Eigen::MatrixXf::Zero(config.channels, chunkFrames));
+        if (i == 0)
+            headArrays.push_back(Eigen::MatrixXf::Zero(config.channels, chunkFrames));
+        headArrays.push_back(Eigen::MatrixXf::Zero(config.headSize, chunkFrames));
+    }
+
+    loadWeights(weights);
+
+    warmUpSampleCount = 1;
+    for (const auto& stack : stacks)
+        warmUpSampleCount += stack.receptiveField() - 1;
+}
+
+void WaveNet::loadWeights(const std::vector<float>& weights)
+{
+    int64_t expected = 1; // the head scale
+    for (const auto& stack : stacks)
+        expected += stack.weightCount();
+    const size_t provided = weights.size();
+    if (static_cast<int64_t>(provided) < expected)
+        throw std::runtime_error(weightShortage(provided));
+
+    auto cursor = weights.cbegin();
+    for (auto& stack : stacks)
+        stack.loadWeights(cursor);
+    headScale = *cursor++;
+
+    if (static_cast<int64_t>(provided) > expected)
+    {
+        // Reports the first position holding the first unread value, so an
+        // earlier weight of the same value gives the smaller count.
+        const float firstUnread = *cursor;
+        const auto found = std::find(weights.cbegin(), weights.cend(), firstUnread);
+        if (found == weights.cend())
+            throw std::runtime_error(weightShortage(provided));
+        throw std::runtime_error("Weight mismatch: assigned " + std::to_string(found - weights.cbegin() + 1)
+                                 + " weights, but " + std::to_string(provided) + " were provided.");
+    }
+}
+
+void WaveNet::setFrameCount(int32_t numFrames)
+{
+    if (numFrames == frameCount)
+        return;
+    for (auto& stack : stacks)
+    {
+        if (layerBufferFrames - numFrames < stack.receptiveField())
+            throw std::runtime_error("Asked to accept a buffer of " + std::to_string(numFrames)
+                                     + " samples, but the buffer is too short (" + std::to_string(layerBufferFrames)
+                                     + ") to get out of the recptive field (" + std::to_string(stack.receptiveField())
+                                     + "); copy errors could occur!\n");
+    }
+    frameCount = numFrames;
+}
+
+void WaveNet::processSamples(double* input, double* output, int32_t numFrames)
+{
+    if (numFrames <= 0)
+        return;
+    setFrameCount(numFrames);
+    for (auto& stack : stacks)
+        stack.beginBlock();
+    for (int32_t done = 0; done < numFrames; done += chunkFrames)
+        processChunk(input + done, output + done, std::min(chunkFrames, numFrames - done));
+}
+
+void WaveNet::processChunk(double* input, double* output, int32_t numFrames)
+{
+    for (auto& stack : stacks)
+        stack.prepareForFrames(numFrames);
+    loadConditionInput(input, numFrames);
+    const auto conditionChunk = condition.leftCols(numFrames);
+    headArrays[0].leftCols(numFrames).setZero();
+    for (size_t s = 0; s < stacks.size(); ++s)
+    {
+        if (s == 0)
+            stacks[s].process(conditionChunk, conditionChunk, headArrays[0].leftCols(numFrames),
+                              stackOutputs[0].leftCols(numFrames), headArrays[1].leftCols(numFrames));
+        else
+            stacks[s].process(stackOutputs[s - 1].leftCols(numFrames), conditionChunk,
+                              headArrays[s].leftCols(numFrames), stackOutputs[s].leftCols(numFrames),
+                              headArrays[s + 1].leftCols(numFrames));
+    }
+    const auto& head = headArrays.back();
+    for (int32_t j = 0; j < numFrames; ++j)
+        output[j] = static_cast<double>(headScale * head(0, j));
+}
+
+void WaveNet::advance(int32_t numFrames)
+{
+    for (auto& stack : stacks)
+        stack.advance(numFrames);
+}
+
+int32_t WaveNet::conditionChannelCount() const
+{
+    return 1;
+}
+
+void WaveNet::loadConditionInput(double* input, int32_t numFrames)
+{
+    for (int32_t j = 0; j < numFrames; ++j)
+        condition(0, j) = static_cast<float>(input[j]);
+}
+
+int64_t WaveNet::bufferBytes() const noexcept
+{
+    int64_t bytes = static_cast<int64_t>(condition.size());
+    for (const auto& matrix : stackOutputs)
+        bytes += matrix.size();
+    for (const auto& matrix : headArrays)
+        bytes += matrix.size();
+    bytes *= static_cast<int64_t>(sizeof(float));
+    for (const auto& stack : stacks)
+        bytes += stack.bufferBytes();
+    return bytes;
+}
+
+} // namespace neural::wavenet
