@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <utility>
+
+namespace Service
+{
+
+// The 18 factory presets in their fixed order. Index i names embedded preset
+// text i, and every preset list starts with these names at indices 0 to 17.
+extern const juce::StringArray factoryPresetNames;
+
+// The preset folder: "Orvantic/Vexmire Presets" in the shared documents folder
+// (the user's documents folder on Linux, where the shared one is /opt).
+// Computed once at program start, so on Linux HOME must be set before then.
+extern const juce::File presetDirectory;
+
+// "preset", without the dot.
+extern const juce::String presetFileExtension;
+
+// The state property that names the current preset: "presetName".
+extern const juce::String presetNameKey;
+
+// Keeps named presets as XML files of the whole state tree in presetDirectory
+// and tracks the current preset's name in the tree's "presetName" property,
+// so the name travels with the host state and into every file written.
+//
+// Message thread only. The manager does not own the parameter state, which
+// must outlive it. No operation reports success or failure; an empty name is
+// always a no-op (storePresetXml still deletes its element).
+class PresetManager : public juce::ValueTree::Listener
+{
+public:
+    // Creates presetDirectory when nothing exists there.
+    explicit PresetManager (juce::AudioProcessorValueTreeState& parameterState);
+    ~PresetManager() override;
+
+    // The 18 factory names (whether their files exist or not), then the user
+    // presets in presetDirectory, newest first by creation time.
+    juce::StringArray listPresetNames() const;
+
+    // First: the first min (18, size) entries; second: the rest.
+    static std::pair<juce::StringArray, juce::StringArray>
+        splitFactoryAndUserPresets (const juce::StringArray& presetNames);
+
+    juce::String currentPresetName() const;
+
+    // Replaces the whole state tree by the file's tree, whatever its root type.
+    // Afterwards the current name is `name`, whatever the file stored. A
+    // missing file or one that does not parse changes nothing.
+    void applyPresetFile (const juce::String& name);
+
+    // Sets the current name first, so the file carries "presetName" = name.
+    void writePresetFile (const juce::String& name);
+
+    // Sets the current name and writes the element as preset `name`.
+    void storePresetXml (const juce::String& name, std::unique_ptr<juce::XmlElement> element);
+
+    // Clears the current name only when a file was actually deleted.
+    void removePresetFile (const juce::String& name);
+
+    // Apply the entry before / after the current preset, wrapping around; a
+    // current name not in the list gives the last / the first entry. Return
+    // the index applied, or -1 for an empty list.
+    int stepToPreviousPreset();
+    int stepToNextPreset();
+
+    void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
+
+    // Sort predicate: true when `first` was created later than `second`.
+    static bool isCreatedLater (const juce::File& first, const juce::File& second);
+
+private:
+    void bindActivePresetName();
+
+    juce::AudioProcessorValueTreeState& parameterState;
+    juce::Value activePresetName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+
+} // namespace Service

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// An embedded resource written out to a temporary file and parsed back.
+struct TempResourceFile
+{
+    // Full path of the temporary file, whether or not it could be written.
+    juce::String path;
+
+    // Root element of the parsed file; null when nothing could be written or
+    // parsed. Owned until handed on.
+    std::unique_ptr<juce::XmlElement> element;
+};
