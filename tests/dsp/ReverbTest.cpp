@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "dsp/SchroederReverb.h"
+
+namespace
+{
+
+using dsp::SchroederReverb;
+
+struct ReverbRelease
+{
+    void operator()(SchroederReverb* reverb) const { dsp::reverbRelease(reverb); }
+};
+using ReverbPointer = std::unique_ptr<SchroederReverb, ReverbRelease>;
+
+// A reverb with the processor's voicing, its two wet rings and write index.
+struct ReverbRig
+{
+    explicit ReverbRig(float width = 1.0f, float wet = 0.5f)
+        : reverb(dsp::reverbCreate(width, wet, 0.55f, 0.9f)),
+          ringLeft(dsp::reverbRingLength, 0.0f),
+          ringRight(dsp::reverbRingLength, 0.0f)
+    {
+    }
+
+    void process(std::vector<float>& left, std::vector<float>& right, int mode = 2)
+    {
+        dsp::reverbProcess(reverb.get(), left.data(), right.data(), ringLeft.data(), ringRight.data(), &ringIndex,
+                           static_cast<int>(left.size()), mode);
+    }
+
+    ReverbPointer reverb;
+    std::vector<float> ringLeft;
+    std::vector<float> ringRight;
+    int ringIndex = 0;
+};
+
+std::vector<float> impulse(size_t frames)
+{
+    std::vector<float> samples(frames, 0.0f);
+    samples[0] = 1.0f;
+    return samples;
+}
+
+size_t firstNonZero(const std::vector<float>& samples)
+{
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] != 0.0f)
+            return i;
+    return samples.size();
+}
+
+std::vector<float> noise(size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> samples(count);
+    for (auto& sample : samples)
+        sample = uniform(random);
+    return samples;
+}
+
+TEST(Reverb, impulseFirstReachesTheRingsAfterCombAndDelayChain)
+{
+    struct Case
+    {
+        float width;
+        size_t leftArrival;
+        size_t rightArrival;
+    };
+    // Left: comb 1116 + delays 1563; right: 1139 + 1655. Width 0 mixes both
+    // chains into both rings, so the earlier left chain arrives in both.
+    const Case cases[] = {{1.0f, 2679, 2794}, {0.0f, 2679, 2679}, {0.5f, 2679, 2679}};
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "width " << testCase.width);
+        ReverbRig rig(testCase.width);
+        auto left = impulse(4000), right = impulse(4000);
+        rig.process(left, right);
+        EXPECT_EQ(firstNonZero(rig.ringLeft), testCase.leftArrival);
+        EXPECT_EQ(firstNonZero(rig.ringRight), testCase.rightArrival);
+    }
+}
+
+TEST(Reverb, widthZeroWritesTheSameMixIntoBothRings)
+{
+    ReverbRig rig(0.0f);
+    auto left = noise(6000, 1), right = noise(6000, 2);
+    rig.process(left, right);
+    EXPECT_EQ(rig.ringLeft, rig.ringRight);
+    EXPECT_NE(firstNonZero(rig.ringLeft), rig.ringLeft.size());
+}
+
+TEST(Reverb, monoModeScalesOnceAndAveragesTheRings)
+{
+    const auto input = noise(6000, 3);
+
+    ReverbRig stereo;
+    auto stereoLeft = input, stereoRight = input;
+    stereo.process(stereoLeft, stereoRight, 2);
+
+    ReverbRig mono;
+    auto monoBuffer = input;
+    dsp::reverbProcess(mono.reverb.get(), monoBuffer.data(), monoBuffer.data(), mono.ringLeft.data(),
+                       mono.ringRight.data(), &mono.ringIndex, static_cast<int>(monoBuffer.size()), 1);
+
+    // One buffer passed twice: the comb input is 0.03 x, as for two equal
+    // buffers, and the buffer is scaled by the dry level once, not twice.
+    EXPECT_EQ(monoBuffer, stereoLeft);
+    EXPECT_EQ(mono.ringRight, stereo.ringRight);
+    for (size_t i = 0; i < mono.ringLeft.size(); ++i)
+    {
+        const float mean = static_cast<float>(0.5 * stereo.ringLeft[i] + 0.5 * stereo.ringRight[i]);
+        ASSERT_EQ(mono.ringLeft[i], mean) << "ring position " << i;
+    }
+}
+
+TEST(Reverb, dryLevelFallsLinearlyWithWet)
+{
+    struct Case
+    {
+        float wet;
+        float dry;
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {0.25f, 0.75f}, {0.5f, 0.5f}};
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "wet " << testCase.wet);
+        ReverbRig rig(1.0f, testCase.wet);
+        const auto input = noise(3000, 4);
+        auto left = input, right = noise(3000, 5);
+        const auto rightInput = right;
+        rig.process(left, right);
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            ASSERT_EQ(left[i], testCase.dry * input[i]) << "sample " << i;
+            ASSERT_EQ(right[i], testCase.dry * rightInput[i]) << "sample " << i;
+        }
+        if (testCase.wet == 0.0f)
+        {
+            EXPECT_EQ(firstNonZero(rig.ringLeft), rig.ringLeft.size());
+            EXPECT_EQ(firstNonZero(rig.ringRight), rig.ringRight.size());
+        }
+    }
+}
+
+TEST(Reverb, ringLevelGrowsWithTheSquareOfWet)
+{
+    const auto ringAt = [](float wet) {
+        ReverbRig rig(1.0f, wet);
+        auto left = impulse(3000), right = impulse(3000);
+        rig.process(left, right);
+        return rig.ringLeft[2679];
+    };
+    EXPECT_NEAR(ringAt(0.4f) / ringAt(0.2f), 4.0f, 1e-4f);
+}
+
+TEST(Reverb, writeIndexWrapsAndNonPositiveCountsChangeNothing)
+{
+    ReverbRig rig;
+    std::fill(rig.ringLeft.begin(), rig.ringLeft.end(), 7.0f);
+    std::fill(rig.ringRight.begin(), rig.ringRight.end(), 7.0f);
+    rig.ringIndex = 8190;
+
+    std::vector<float> left = {0.5f, 0.25f, -0.5f, 1.0f}, right = left;
+    for (int count : {0, -3})
+    {
+        auto leftBefore = left;
+        dsp::reverbProcess(rig.reverb.get(), left.data(), right.data(), rig.ringLeft.data(), rig.ringRight.data(),
+                           &rig.ringIndex, count, 2);
+        EXPECT_EQ(left, leftBefore) << "count " << count;
+        EXPECT_EQ(rig.ringIndex, 8190) << "count " << count;
+        EXPECT_EQ(std::count(rig.ringLeft.begin(), rig.ringLeft.end(), 7.0f), dsp::reverbRingLength);
+    }
+
+    rig.process(left, right);
+    EXPECT_EQ(rig.ringIndex, 2);
+    for (int position = 0; position < dsp::reverbRingLength; ++position)
+    {
+        const bool written = position == 8190 || position == 8191 || position == 0 || position == 1;
+        ASSERT_EQ(rig.ringLeft[position], written ? 0.0f : 7.0f) << "position " << position;
+        ASSERT_EQ(rig.ringRight[position], written ? 0.0f : 7.0f) << "position " << position;
+    }
+
+    // The calls that did nothing left the state as new: the impulse response
+    // matches that of a reverb that never saw them.
+    ReverbRig fresh;
+    std::fill(fresh.ringLeft.begin(), fresh.ringLeft.end(), 7.0f);
+    std::fill(fresh.ringRight.begin(), fresh.ringRight.end(), 7.0f);
+    fresh.ringIndex = 8190;
+    std::vector<float> freshLeft = {0.5f, 0.25f, -0.5f, 1.0f}, freshRight = freshLeft;
+    fresh.process(freshLeft, freshRight);
+    std::vector<float> silence(5000, 0.0f), silence2(5000, 0.0f);
+    rig.process(silence, silence2);
+    std::vector<float> freshSilence(5000, 0.0f), freshSilence2(5000, 0.0f);
+    fresh.process(freshSilence, freshSilence2);
+    EXPECT_EQ(rig.ringLeft, fresh.ringLeft);
+    EXPECT_EQ(rig.ringRight, fresh.ringRight);
+}
+
+TEST(Reverb, createStoresTheVoicingTheProcessorRelieson)
+{
+    const ReverbPointer reverb(dsp::reverbCreate(1.0f, 0.2f, 0.55f, 0.9f));
+    EXPECT_FLOAT_EQ(reverb->wet, 0.6f);
+    EXPECT_FLOAT_EQ(reverb->wet1, 0.6f);
+    EXPECT_FLOAT_EQ(reverb->wet2, 0.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (const auto* comb : reverb->combs[channel])
+        {
+            EXPECT_FLOAT_EQ(comb->damp, 0.22f);
+            EXPECT_FLOAT_EQ(comb->feedback, 0.952f);
+        }
+    EXPECT_EQ(reverb->combs[0][0]->size, 1116);
+    EXPECT_EQ(reverb->combs[1][7]->size, 1640);
+    EXPECT_EQ(reverb->allPasses[0][0]->size, 556);
+    EXPECT_EQ(reverb->allPasses[1][3]->size, 248);
+
+    // A 100 Hz Butterworth high-pass at 44100 Hz.
+    EXPECT_NEAR(reverb->hpB0, 0.98998, 1e-5);
+    EXPECT_NEAR(reverb->hpB1, -1.97995, 1e-5);
+    EXPECT_NEAR(reverb->hpB2, 0.98998, 1e-5);
+    EXPECT_NEAR(reverb->hpA1, -1.97985, 1e-5);
+    EXPECT_NEAR(reverb->hpA2, 0.98005, 1e-5);
+}
+
+TEST(Reverb, processingDoesNotAllocate)
+{
+    ReverbRig rig;
+    auto left = noise(8192, 6), right = noise(8192, 7);
+    vexmire::test::AllocationCounter allocations;
+    rig.process(left, right);
+    EXPECT_EQ(allocations.count(), 0u);
+}
+
+// Caps the address space at what the process holds and uses up every free
+// byte the allocator still has, so the next allocation fails. The pointers go
+// through a volatile so that the compiler keeps the leaked allocations.
+void exhaustMemory()
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit cap = {limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+
+    void* volatile kept = nullptr;
+    for (size_t size = 65536; size >= 8; size /= 2)
+        while ((kept = std::malloc(size)) != nullptr)
+        {
+        }
+    while ((kept = std::calloc(1, sizeof(SchroederReverb))) != nullptr)
+    {
+    }
+}
+
+TEST(ReverbDeathTest, failedAllocationPrintsItsTextToStandardOutputAndExitsWithOne)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            // The death test reads standard error: send standard output there.
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            std::setvbuf(stdout, nullptr, _IONBF, 0);
+            exhaustMemory();
+            dsp::reverbCreate(1.0f, 0.0f, 0.55f, 0.9f);
+        },
+        testing::ExitedWithCode(1), "^Schroeder reverb allocation failed!\n$");
+}
+
+} // namespace
