@@ -1,0 +1,87 @@
+#include "processor/EqAudioProcessor.h"
+
+#include "processor/AmpModelFile.h"
+#include "processor/EmbeddedResource.h"
+
+#include <cmath>
+
+#if __has_include("neural/ModelFactory.h")
+ #include "neural/ModelFactory.h"
+ #define VEXMIRE_HAS_MODEL_FACTORY 1
+#else
+ #define VEXMIRE_HAS_MODEL_FACTORY 0
+#endif
+
+void EqAudioProcessor::loadAmpModel (int ampNumber, double gain, int bankIndex)
+{
+    const auto resource = findEmbeddedResource (ampModelFileName (ampNumber, gain));
+    if (! resource.isAvailable())
+        return;
+
+    loadAmpModelText (resource.data, (size_t) resource.size, bankIndex);
+}
+
+void EqAudioProcessor::loadAmpModelText (const char* text, size_t sizeInBytes, int bankIndex)
+{
+    if (! juce::isPositiveAndBelow (bankIndex, (int) ampModels.size()))
+        return;
+
+    auto& entry = ampModels[(size_t) bankIndex];
+
+    // A model the engine refuses must not take the host down with the whole
+    // processor: its entry stays empty, which the audio path plays through dry.
+    try
+    {
+        neural::ModelData data;
+        if (! readAmpModelText (text, sizeInBytes, data))
+            return;
+
+#if VEXMIRE_HAS_MODEL_FACTORY
+        entry = neural::createModel (data);
+#else
+        entry.reset();
+#endif
+    }
+    catch (const std::exception& error)
+    {
+        entry.reset();
+        juce::Logger::writeToLog ("Amp model " + juce::String (bankIndex) + " could not be built: " + error.what());
+    }
+    catch (...)
+    {
+        entry.reset();
+        juce::Logger::writeToLog ("Amp model " + juce::String (bankIndex) + " could not be built");
+    }
+}
+
+void EqAudioProcessor::selectAmpModel()
+{
+    const bool isAmp1 = parameterState.getParameterAsValue ("is amp 1").getValue();
+    const double ampGain = (float) parameterState.getParameterAsValue ("amp gain").getValue();
+
+    const int bankSize = (int) ampModels.size();
+    const int base = isAmp1 ? 0 : bankSize / 2;
+
+    requestAmpCrossfade();
+
+    // The parameter's range keeps the index inside the bank; a tree restored
+    // from outside may hold anything, so it is limited all the same.
+    const double rawSteps = (ampGain - 1.0) * 2.0;
+    const double steps = std::isfinite (rawSteps) ? juce::jlimit (0.0, (double) juce::jmax (0, bankSize - 1), rawSteps) : 0.0;
+    const int index = juce::jlimit (0, juce::jmax (0, bankSize - 1), base + (int) steps);
+    ampModelIndex.exchange (index);
+
+    if (bankSize == 0)
+        return;
+
+    // What comes back is a model the audio thread never took; it is released
+    // here, on the message thread (the bank still holds it anyway).
+    auto untaken = std::atomic_exchange (&pendingAmpModel, ampModels[(size_t) ampModelIndex.load()]);
+    untaken.reset();
+}
+
+void EqAudioProcessor::requestAmpCrossfade()
+{
+    if (auto* ampSmooth = parameterState.getParameter ("amp smooth"))
+        ampSmooth->setValueNotifyingHost (1.0f);
+}

@@ -1,0 +1,164 @@
+#include "processor/EqAudioProcessor.h"
+
+namespace
+{
+
+// Tone bands first (140, 400, 5750 Hz), then the fixed bands (120, 200,
+// 116 Hz), all tuned for 48000 Hz at 0 dB.
+std::array<dsp::PeakingBand, 6> makeToneBands()
+{
+    constexpr float centresHz[] = { 140.0f, 400.0f, 5750.0f, 120.0f, 200.0f, 116.0f };
+
+    std::array<dsp::PeakingBand, 6> bands {};
+    for (size_t i = 0; i < bands.size(); ++i)
+        dsp::peakingBandInit (&bands[i], 48000.0f, centresHz[i]);
+
+    return bands;
+}
+
+std::vector<double> makeZeroBlock()
+{
+    return std::vector<double> ((size_t) EqAudioProcessor::maxBlockSize, 0.0);
+}
+
+} // namespace
+
+EqAudioProcessor::EqAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      toneBands (makeToneBands()),
+      reverbState (dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f)),
+      presetSlotNames { "Planet Crusher", "Hellbound", "Bloodshed", "Doombringer", "Lushness" },
+      parameterState (*this, nullptr, "DEZizeviDov", buildParameterLayout()),
+      lastTouchedIrBox (&factoryIrBox),
+      workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() }
+{
+    auto& tree = parameterState.state;
+    tree.setProperty ("presetName", "", nullptr);
+    tree.setProperty ("version", "1.0.0", nullptr);
+    tree.setProperty ("presetPath", "", nullptr);
+
+    presetManager = std::make_unique<Service::PresetManager> (parameterState);
+
+    ampModels.resize ((size_t) modelCount);
+    int bankIndex = 0;
+    for (int ampNumber = 1; ampNumber <= 2; ++ampNumber)
+        for (double gain = 1.0; gain <= 10.0; gain += 0.5)
+            loadAmpModel (ampNumber, gain, bankIndex++);
+
+    pendingAmpModel = ampModels.front();
+    previousAmpModel = ampModels.front();
+
+    irInputChannel.reset (new double[(size_t) maxBlockSize]());
+    irInputChannelPointers[0] = irInputChannel.get();
+
+    factoryImpulseResponses.resize ((size_t) factoryImpulseResponseCount);
+    for (int n = 1; n <= factoryImpulseResponseCount; ++n)
+        loadFactoryImpulseResponse (n);
+
+    gateTrigger.attachGain (&gateGain);
+
+    customIrBox.setTextWhenNothingSelected ("Custom IRs");
+    factoryIrBox.setTextWhenNothingSelected ("Factory IRs");
+    fillFactoryIrBox();
+
+#if __has_include("processor/FactoryContentInstaller.cpp")
+    for (int index = 0; index < Service::factoryPresetNames.size(); ++index)
+        installFactoryPreset (index);
+#endif
+
+    reverbReadIndex = 0;
+    for (auto& ring : reverbRings)
+        ring.reset (new float[(size_t) reverbRingSize]());
+
+    toneBands[3].gainDb = 2.56f;
+    toneBands[4].gainDb = -0.4f;
+    toneBands[5].gainDb = 0.67f;
+}
+
+EqAudioProcessor::~EqAudioProcessor() = default;
+
+const juce::String EqAudioProcessor::getName() const
+{
+    return "Vexmire";
+}
+
+double EqAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool EqAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool EqAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool EqAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* EqAudioProcessor::createEditor()
+{
+    // Only the standalone application's own window switches to the native
+    // title bar; a plug-in never touches the host's windows.
+    if (wrapperType == wrapperType_Standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
+        if (auto* applicationWindow = juce::TopLevelWindow::getTopLevelWindow (0))
+            applicationWindow->setUsingNativeTitleBar (true);
+
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool EqAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int EqAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int EqAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void EqAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String EqAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void EqAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool EqAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+float EqAudioProcessor::getInputLevelDb() const
+{
+    return inputLevelDb.load();
+}
+
+float EqAudioProcessor::getOutputLevelDb() const
+{
+    return outputLevelDb.load();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new EqAudioProcessor();
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "dsp/ImpulseResponse.h"
+#include "dsp/PeakingBand.h"
+#include "dsp/noise_gate/Gain.h"
+#include "dsp/noise_gate/Trigger.h"
+#include "neural/DSP.h"
+#include "processor/CrossfadeLowpass.h"
+#include "processor/PresetManager.h"
+#include "processor/ReverbOwner.h"
+#include "processor/TempResourceFile.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The system's one audio processor, which the standalone shell and the plug-in
+// wrappers create through createPluginFilter() and drive through the
+// juce::AudioProcessor interface.
+//
+// The constructor builds everything on the message thread: parameters and
+// state tree, the 38 amp models, the factory impulse responses, the preset
+// folder with its factory presets, and every buffer the audio path uses, so
+// that processBlock() never allocates.
+//
+// Threads: members marked [audio] cross to the audio thread and are atomic
+// values or shared-pointer slots exchanged only with std::atomic_exchange /
+// std::atomic_load. Members marked [audio-only] belong to the audio callback
+// once the processor runs. Everything else is message-thread state, which the
+// editor reads and writes directly.
+class EqAudioProcessor : public juce::AudioProcessor
+{
+public:
+    // Largest host block the work buffers hold.
+    static constexpr int maxBlockSize = 8192;
+    static constexpr int reverbRingSize = 8192;
+    static constexpr int factoryImpulseResponseCount = 18;
+
+    EqAudioProcessor();
+    ~EqAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    // Mono in and out, or stereo in and out.
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The 24 parameters in host order.
+    static juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout();
+
+    // Meter values in dB that the audio callback publishes after each block;
+    // any thread.
+    float getInputLevelDb() const;
+    float getOutputLevelDb() const;
+
+    //==============================================================================
+    // Amp model bank (message thread).
+
+    // Builds bank entry bankIndex from the embedded model file of amp ampNumber
+    // at gain. A missing or unparsable file leaves the entry untouched; a model
+    // the engine refuses leaves it empty and is written to the JUCE log.
+    void loadAmpModel (int ampNumber, double gain, int bankIndex);
+
+    // As loadAmpModel(), from model text already in memory.
+    void loadAmpModelText (const char* text, size_t sizeInBytes, int bankIndex);
+
+    // Hands the model that "is amp 1" and "amp gain" name to the audio thread,
+    // with a cross-fade request. A model the audio thread had not taken yet is
+    // released here.
+    void selectAmpModel();
+
+    // Sets "amp smooth", notifying the host.
+    void requestAmpCrossfade();
+
+    //==============================================================================
+    // Impulse-response banks (message thread).
+
+    // Builds factory impulse response n (1 to 18) from its embedded blob;
+    // other n do nothing.
+    void loadFactoryImpulseResponse (int n);
+    // "Vexmire 1" to "Vexmire 18" with ids 1 to 18, then "Off" with id 19.
+    void fillFactoryIrBox();
+    // True when a's name without extension sorts before b's, ignoring case.
+    static bool compareFileBaseNames (const juce::File& a, const juce::File& b);
+    // Rebuilds the custom bank and customIrBox from folder's *.wav files (not
+    // recursive); selects nothing.
+    void scanCustomIrFolder (const juce::File& folder);
+    // Re-selects an impulse response from a preset's "irOption" and
+    // "customIROption", with an asynchronous change notification.
+    void restoreIrSelection (int irOption, int customIROption);
+
+    //==============================================================================
+    // Factory content installer (message thread).
+    void installFactoryPreset (int index);
+    TempResourceFile writeResourceToTempFile (const char* data, int size, const juce::String& fileName);
+
+    //==============================================================================
+    // Members, in construction order.
+
+    std::vector<std::shared_ptr<neural::DSP>> ampModels; // filled once, never changed
+    std::vector<std::shared_ptr<dsp::ImpulseResponse>> factoryImpulseResponses; // filled once
+
+    // 140, 400, 5750 Hz (tone bands), then 120, 200, 116 Hz (fixed). [audio-only]
+    std::array<dsp::PeakingBand, 6> toneBands {};
+    ReverbOwner reverbState; // [audio-only]
+
+    std::shared_ptr<neural::DSP> pendingAmpModel; // [audio] atomic exchange only
+    std::shared_ptr<neural::DSP> activeAmpModel; // [audio-only]
+    std::shared_ptr<neural::DSP> previousAmpModel; // [audio-only] after construction
+    std::shared_ptr<dsp::ImpulseResponse> activeImpulseResponse; // [audio-only]
+    std::shared_ptr<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] atomic exchange only
+
+    std::array<juce::String, 5> presetSlotNames;
+
+    juce::AudioProcessorValueTreeState parameterState;
+
+    juce::ComboBox* lastTouchedIrBox; // factoryIrBox or customIrBox
+    std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
+    std::vector<std::shared_ptr<dsp::ImpulseResponse>> customImpulseResponses; // replaced whole by each scan
+    juce::ComboBox factoryIrBox;
+    juce::ComboBox customIrBox;
+
+    // Processor user-interface state: the editor's view, kept here so that it
+    // survives the editor.
+    juce::String mainKnobParameterId { "amp gain" };
+    juce::String selectedButtonName { "gain" };
+    bool programmaticSelection = false;
+    bool bottomButtonRestorePending = true;
+    bool presetButtonRestorePending = true;
+    bool skipButtonRestore = true;
+    bool irVisible = false;
+    bool presetPanelVisible = false;
+    int lastPresetSlot = 0; // 0 to 4
+    int mainKnobIndex = 0; // 0 gain, 1 gate, 2 eq, 3 ir, 4 reverb
+    std::atomic<bool> fadeInRequested { false }; // [audio]
+    double uiScale = 0.75;
+
+    std::unique_ptr<Service::PresetManager> presetManager;
+
+    // Blocks A (mono input), B (model output), C (fading-out model). [audio-only]
+    std::array<std::vector<double>, 3> workBuffers;
+    std::unique_ptr<double[]> irInputChannel; // maxBlockSize doubles [audio-only]
+    std::array<double*, 1> irInputChannelPointers { nullptr };
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGainSmoother { 1.0f }; // [audio-only]
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoother { 1.0f }; // [audio-only]
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> midToneGainSmoother { 0.0f }; // [audio-only]
+
+    int modelCount = 38;
+    juce::String storedPresetPath;
+    std::atomic<bool> irEnabled { false }; // [audio]
+
+    // [audio-only] sample counters
+    unsigned int crossfadePosition = 0;
+    unsigned int crossfadeLength = 0;
+    std::array<unsigned int, 2> fadeInPositions { 0, 0 };
+    unsigned int fadeInLength = 0;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputMeter { 0.0f }; // dB [audio-only]
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputMeter { 0.0f }; // dB [audio-only]
+
+    dsp::noise_gate::Trigger gateTrigger; // [audio-only]
+    dsp::noise_gate::Gain gateGain; // [audio-only]
+
+    CrossfadeLowpass crossfadeLowpass; // [audio-only]
+
+    // Left and right wet rings of the reverb. [audio-only]
+    std::array<std::unique_ptr<float[]>, 2> reverbRings;
+    int reverbReadIndex = 0;
+    int reverbWriteIndex = 0;
+
+    // dB: the 140, 400 and 5750 Hz bands; the editor writes these, never the bands. [audio]
+    std::array<std::atomic<float>, 3> toneBandGains { { { 0.0f }, { 0.0f }, { 0.0f } } };
+    std::atomic<float> inputLevelDb { 0.0f }; // [audio] written by the audio callback
+    std::atomic<float> outputLevelDb { 0.0f }; // [audio] written by the audio callback
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)
+};

@@ -1,0 +1,5 @@
+#include "processor/EqAudioProcessor.h"
+
+void EqAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void EqAudioProcessor::setStateInformation (const void*, int) {}
