@@ -13,7 +13,9 @@ ResidualLayer::ResidualLayer(int32_t channels, int32_t conditionSize, int32_t ke
       // looking it up on every call.
       gate(gated ? activations::Activation::findByName("Sigmoid") : nullptr),
       gated(gated),
-      channels(channels)
+      channels(channels),
+      fused(fusedProductSupports(gated ? 2 * channels : channels) && fusedProductSupports(channels)),
+      convTerms(static_cast<size_t>(kernelSize) + 1)
 {
     conv.configure(channels, gated ? 2 * channels : channels, kernelSize, true, dilation);
 }
@@ -30,8 +32,26 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
 {
     const auto numFrames = static_cast<int32_t>(condition.cols());
     auto mixed = z.leftCols(numFrames);
-    conv.process(input, mixed, inputStart, numFrames, 0);
-    inputMixin.addProcessedInto(condition, mixed);
+    if (fused)
+    {
+        // The taps, the condition mix and the bias in one pass over the block.
+        const auto& taps = conv.getTaps();
+        const auto kernel = static_cast<int32_t>(taps.size());
+        for (int32_t k = 0; k < kernel; ++k)
+        {
+            const int64_t column = inputStart + static_cast<int64_t>(k + 1 - kernel) * conv.getDilation();
+            convTerms[static_cast<size_t>(k)] = { taps[static_cast<size_t>(k)].data(), channels,
+                                                  input.data() + column * input.outerStride(), input.outerStride() };
+        }
+        convTerms.back() = { inputMixin.getWeight().data(), static_cast<int32_t>(condition.rows()), condition.data(),
+                             condition.outerStride() };
+        fusedProduct(static_cast<int32_t>(z.rows()), conv.getBias().data(), nullptr, 0, convTerms.data(),
+                     kernel + 1, z.data(), z.outerStride(), numFrames);
+    }
+    else
+    {
+        processWithEigen(input, condition, inputStart, numFrames);
+    }
 
     if (gated)
     {
@@ -46,9 +66,28 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
 
     const auto activations = z.block(0, 0, channels, numFrames);
     headInput += activations;
-    auto target = output.middleCols(outputStart, numFrames);
-    outputMix.processInto(activations, target);
-    target += input.middleCols(inputStart, numFrames);
+    if (fused)
+    {
+        const ProductTerm mix { outputMix.getWeight().data(), channels, z.data(), z.outerStride() };
+        fusedProduct(channels, outputMix.getBias().data(), input.data() + inputStart * input.outerStride(),
+                     input.outerStride(), &mix, 1, output.data() + outputStart * output.outerStride(),
+                     output.outerStride(), numFrames);
+    }
+    else
+    {
+        auto target = output.middleCols(outputStart, numFrames);
+        outputMix.processInto(activations, target);
+        target += input.middleCols(inputStart, numFrames);
+    }
+}
+
+void ResidualLayer::processWithEigen(const Eigen::Ref<const Eigen::MatrixXf>& input,
+                                     const Eigen::Ref<const Eigen::MatrixXf>& condition, int32_t inputStart,
+                                     int32_t numFrames)
+{
+    auto mixed = z.leftCols(numFrames);
+    conv.process(input, mixed, inputStart, numFrames, 0);
+    inputMixin.addProcessedInto(condition, mixed);
 }
 
 void ResidualLayer::loadWeights(std::vector<float>::const_iterator& weights)

@@ -3,6 +3,7 @@
 #include "neural/DilatedConv.h"
 #include "neural/PointwiseConv.h"
 #include "neural/activations/Activation.h"
+#include "neural/wavenet/FusedProduct.h"
 
 #include <Eigen/Dense>
 
@@ -42,6 +43,10 @@ public:
     int32_t historyFrames() const noexcept { return conv.historyFrames(); }
 
 private:
+    // Eigen's products, for channel counts the fused kernel does not take.
+    void processWithEigen(const Eigen::Ref<const Eigen::MatrixXf>& input,
+                          const Eigen::Ref<const Eigen::MatrixXf>& condition, int32_t inputStart, int32_t numFrames);
+
     DilatedConv conv;
     PointwiseConv inputMixin;
     PointwiseConv outputMix;
@@ -50,6 +55,8 @@ private:
     activations::Activation* gate; // the registered "Sigmoid", when gated
     bool gated;
     int32_t channels;
+    bool fused; // both products fit fusedProduct()
+    std::vector<ProductTerm> convTerms; // one per tap, then the condition mix
 };
 
 } // namespace neural::wavenet

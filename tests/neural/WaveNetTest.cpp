@@ -1,0 +1,449 @@
+#include "neural/wavenet/WaveNet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+using neural::wavenet::LayerStackConfig;
+using neural::wavenet::WaveNet;
+
+const std::vector<int32_t> standardDilations { 1, 2, 4, 8, 16, 32, 64, 128, 256, 512 };
+
+// The configuration of every embedded amp model (13802 weights).
+std::vector<LayerStackConfig> standardConfigs()
+{
+    return {
+        { 1, 1, 8, 16, 3, standardDilations, "Tanh", false, false },
+        { 16, 1, 1, 8, 3, standardDilations, "Tanh", false, true },
+    };
+}
+
+std::vector<float> randomWeights(size_t count, unsigned seed, float range = 0.3f)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-range, range);
+    std::vector<float> weights(count);
+    for (auto& weight : weights)
+        weight = value(random);
+    return weights;
+}
+
+std::vector<double> guitarLikeSignal(size_t frames, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 0.05);
+    std::vector<double> signal(frames);
+    for (size_t i = 0; i < frames; ++i)
+        signal[i] = 0.4 * std::sin(0.031 * static_cast<double>(i)) * std::sin(0.0007 * static_cast<double>(i))
+                    + noise(random);
+    return signal;
+}
+
+// Runs the signal through the model in blocks of the given sizes, cycling.
+std::vector<double> processInBlocks(neural::DSP& model, const std::vector<double>& input,
+                                    const std::vector<int32_t>& blockSizes)
+{
+    std::vector<double> output(input.size());
+    size_t done = 0;
+    for (size_t b = 0; done < input.size(); ++b)
+    {
+        const auto frames = static_cast<int32_t>(
+            std::min<size_t>(static_cast<size_t>(blockSizes[b % blockSizes.size()]), input.size() - done));
+        std::vector<double> block(input.begin() + static_cast<std::ptrdiff_t>(done),
+                                  input.begin() + static_cast<std::ptrdiff_t>(done) + frames);
+        model.processSamples(block.data(), block.data(), frames);
+        model.advance(frames);
+        std::copy(block.begin(), block.end(), output.begin() + static_cast<std::ptrdiff_t>(done));
+        done += static_cast<size_t>(frames);
+    }
+    return output;
+}
+
+double largestDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double largest = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::fabs(a[i] - b[i]));
+    return largest;
+}
+
+double largestMagnitude(const std::vector<double>& values)
+{
+    double largest = 0.0;
+    for (const double value : values)
+        largest = std::max(largest, std::fabs(value));
+    return largest;
+}
+
+std::string constructionError(const std::vector<LayerStackConfig>& configs, const std::vector<float>& weights,
+                              bool withHead = false)
+{
+    try
+    {
+        WaveNet model(configs, 1.0f, withHead, weights, 48000.0);
+    }
+    catch (const std::runtime_error& error)
+    {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+int64_t weightCountOf(const std::vector<LayerStackConfig>& configs)
+{
+    int64_t count = 1;
+    for (const auto& c : configs)
+    {
+        const int64_t c2 = c.gated ? 2 * c.channels : c.channels;
+        count += int64_t { c.inputSize } * c.channels;
+        count += static_cast<int64_t>(c.dilations.size())
+                 * (c.kernelSize * c2 * c.channels + c2 + c.conditionSize * c2 + c.channels * c.channels + c.channels);
+        count += c.headSize * c.channels + (c.headBias ? c.headSize : 0);
+    }
+    return count;
+}
+
+// A frame-by-frame WaveNet written straight from the layer equations, in double
+// precision, keeping the whole history of every layer input.
+class ReferenceWaveNet
+{
+public:
+    ReferenceWaveNet(std::vector<LayerStackConfig> configs, const std::vector<float>& weights)
+        : configs(std::move(configs))
+    {
+        auto cursor = weights.cbegin();
+        const auto matrix = [&cursor](int rows, int columns) {
+            Eigen::MatrixXd m(rows, columns);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    m(r, c) = *cursor++;
+            return m;
+        };
+        const auto vector = [&cursor](int size) {
+            Eigen::VectorXd v(size);
+            for (int i = 0; i < size; ++i)
+                v(i) = *cursor++;
+            return v;
+        };
+        for (const auto& c : this->configs)
+        {
+            Stack stack;
+            const int c2 = c.gated ? 2 * c.channels : c.channels;
+            stack.rechannel = matrix(c.channels, c.inputSize);
+            for (const int32_t dilation : c.dilations)
+            {
+                Layer layer;
+                layer.dilation = dilation;
+                layer.taps.assign(static_cast<size_t>(c.kernelSize), Eigen::MatrixXd(c2, c.channels));
+                for (int i = 0; i < c2; ++i)
+                    for (int j = 0; j < c.channels; ++j)
+                        for (auto& tap : layer.taps)
+                            tap(i, j) = *cursor++;
+                layer.convBias = vector(c2);
+                layer.mixin = matrix(c2, 1);
+                layer.outputMix = matrix(c.channels, c.channels);
+                layer.outputBias = vector(c.channels);
+                stack.layers.push_back(layer);
+            }
+            stack.head = matrix(c.headSize, c.channels);
+            stack.headBias = c.headBias ? vector(c.headSize) : Eigen::VectorXd::Zero(c.headSize);
+            stack.inputs.resize(c.dilations.size());
+            stacks.push_back(stack);
+        }
+        headScale = *cursor++;
+    }
+
+    double process(double sample)
+    {
+        const double condition = static_cast<float>(sample);
+        Eigen::VectorXd layerInput = Eigen::VectorXd::Constant(1, condition);
+        Eigen::VectorXd head = Eigen::VectorXd::Zero(configs[0].channels);
+        for (size_t s = 0; s < stacks.size(); ++s)
+        {
+            auto& stack = stacks[s];
+            const auto& c = configs[s];
+            Eigen::VectorXd value = stack.rechannel * layerInput;
+            for (size_t l = 0; l < stack.layers.size(); ++l)
+            {
+                const auto& layer = stack.layers[l];
+                auto& history = stack.inputs[l];
+                history.push_back(value);
+                const auto past = [&history](int64_t framesBack) -> Eigen::VectorXd {
+                    const auto index = static_cast<int64_t>(history.size()) - 1 - framesBack;
+                    return index < 0 ? Eigen::VectorXd::Zero(history.back().size())
+                                     : history[static_cast<size_t>(index)];
+                };
+                Eigen::VectorXd z = layer.convBias + layer.mixin.col(0) * condition;
+                const auto kernel = static_cast<int64_t>(layer.taps.size());
+                for (int64_t k = 0; k < kernel; ++k)
+                    z += layer.taps[static_cast<size_t>(k)] * past((kernel - 1 - k) * layer.dilation);
+                Eigen::VectorXd activated(c.channels);
+                for (int r = 0; r < c.channels; ++r)
+                {
+                    activated(r) = activate(c.activation, z(r));
+                    if (c.gated)
+                        activated(r) *= 1.0 / (1.0 + std::exp(-z(r + c.channels)));
+                }
+                head += activated;
+                value = value + layer.outputMix * activated + layer.outputBias;
+            }
+            layerInput = value;
+            head = stack.head * head + stack.headBias;
+        }
+        return headScale * head(0);
+    }
+
+private:
+    static double activate(const std::string& name, double x)
+    {
+        if (name == "Tanh")
+            return std::tanh(x);
+        if (name == "ReLU")
+            return x > 0 ? x : 0;
+        if (name == "Hardtanh")
+            return std::clamp(x, -1.0, 1.0);
+        throw std::runtime_error("reference lacks " + name);
+    }
+
+    struct Layer
+    {
+        int32_t dilation = 1;
+        std::vector<Eigen::MatrixXd> taps;
+        Eigen::VectorXd convBias;
+        Eigen::MatrixXd mixin;
+        Eigen::MatrixXd outputMix;
+        Eigen::VectorXd outputBias;
+    };
+    struct Stack
+    {
+        Eigen::MatrixXd rechannel;
+        std::vector<Layer> layers;
+        Eigen::MatrixXd head;
+        Eigen::VectorXd headBias;
+        std::vector<std::vector<Eigen::VectorXd>> inputs; // per layer, every frame so far
+    };
+    std::vector<LayerStackConfig> configs;
+    std::vector<Stack> stacks;
+    double headScale = 0.0;
+};
+} // namespace
+
+TEST(WaveNet, embeddedConfigurationReadsItsWeightsAndWarmsUpOver4093Samples)
+{
+    const auto configs = standardConfigs();
+    ASSERT_EQ(weightCountOf(configs), 13802);
+    WaveNet model(configs, 0.02f, false, randomWeights(13802, 1), 48000.0);
+    EXPECT_EQ(model.getWarmUpSampleCount(), 4093);
+    EXPECT_EQ(model.getExpectedSampleRate(), 48000.0);
+    EXPECT_FALSE(model.getHasLoudness());
+}
+
+TEST(WaveNet, weightMismatchesAreReportedWithTheirCounts)
+{
+    const auto configs = standardConfigs();
+    auto weights = randomWeights(13802, 2);
+
+    EXPECT_EQ(constructionError(configs, std::vector<float>(weights.begin(), weights.end() - 1)),
+              "Weight mismatch: provided 13801 weights, but the model expects more.");
+
+    auto oneTooMany = weights;
+    oneTooMany.push_back(7.5f); // occurs nowhere earlier
+    EXPECT_EQ(constructionError(configs, oneTooMany), "Weight mismatch: assigned 13803 weights, but 13803 were provided.");
+
+    oneTooMany.back() = weights.front();
+    EXPECT_EQ(constructionError(configs, oneTooMany), "Weight mismatch: assigned 1 weights, but 13803 were provided.");
+
+    auto nanTooMany = weights;
+    nanTooMany.push_back(std::nanf(""));
+    EXPECT_EQ(constructionError(configs, nanTooMany),
+              "Weight mismatch: provided 13803 weights, but the model expects more.");
+}
+
+TEST(WaveNet, stackChannelsMustMatchThePrecedingHeadSize)
+{
+    std::vector<LayerStackConfig> configs {
+        { 1, 1, 4, 16, 3, { 1, 2 }, "Tanh", false, false },
+        { 16, 1, 1, 8, 3, { 1, 2 }, "Tanh", false, true },
+    };
+    EXPECT_EQ(constructionError(configs, {}), "channels of layer 1 (8) doesn't match head_size of preceding layer (4!\n");
+}
+
+TEST(WaveNet, requestedHeadIsRefused)
+{
+    EXPECT_EQ(constructionError(standardConfigs(), randomWeights(13802, 3), true), "Head not implemented!");
+}
+
+TEST(WaveNet, configurationsTheNetworkCannotRunAreRefusedByName)
+{
+    struct Case
+    {
+        const char* fault;
+        std::vector<LayerStackConfig> configs;
+        const char* expectedText;
+    };
+    const LayerStackConfig good { 1, 1, 1, 4, 2, { 1, 2 }, "Tanh", false, false };
+    const auto with = [&good](auto change) {
+        auto config = good;
+        change(config);
+        return std::vector<LayerStackConfig> { config };
+    };
+    const std::vector<Case> cases {
+        { "no stack", {}, "at least one layer stack" },
+        { "unregistered activation", with([](auto& c) { c.activation = "tanh"; }), "unknown activation \"tanh\"" },
+        { "no dilations", with([](auto& c) { c.dilations.clear(); }), "no dilations" },
+        { "condition size 2", with([](auto& c) { c.conditionSize = 2; }), "condition_size is 2" },
+        { "first input size 2", with([](auto& c) { c.inputSize = 2; }), "input_size is 2" },
+        { "kernel size 0", with([](auto& c) { c.kernelSize = 0; }), "kernel_size is 0" },
+        { "dilation 0", with([](auto& c) { c.dilations = { 1, 0 }; }), "dilation 0 is below 1" },
+        { "negative dilation", with([](auto& c) { c.dilations = { -4 }; }), "dilation -4 is below 1" },
+        { "no head rows", with([](auto& c) { c.headSize = 0; }), "head_size is 0" },
+        { "no channels", with([](auto& c) { c.channels = 0; }), "channels is 0" },
+        { "receptive field beyond the buffer", with([](auto& c) { c.dilations = { 40000, 40000 }; }),
+          "receptive field 80001" },
+        { "later input size differs from channels",
+          { good, { 3, 1, 1, 1, 2, { 1 }, "Tanh", false, false } },
+          "input_size (3) doesn't match channels of preceding stack (4)" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = constructionError(c.configs, std::vector<float>(100000, 0.1f));
+        EXPECT_NE(text.find(c.expectedText), std::string::npos) << c.fault << ": " << text;
+    }
+}
+
+TEST(WaveNet, matchesTheLayerEquationsFrameByFrame)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<LayerStackConfig> configs;
+    };
+    // 8, 16 and 32 rows take the fused products, 3 and 6 rows Eigen's.
+    const std::vector<Case> cases {
+        { "two stacks of 16 and 8 channels",
+          { { 1, 1, 8, 16, 3, { 1, 2, 4 }, "Tanh", false, false }, { 16, 1, 1, 8, 3, { 1, 3 }, "Tanh", false, true } } },
+        { "gated 8 channels", { { 1, 1, 1, 8, 3, { 1, 4, 2 }, "Tanh", true, true } } },
+        { "gated 16 channels", { { 1, 1, 2, 16, 2, { 2, 1 }, "Tanh", true, false } } },
+        { "gated 3 channels, then 2", { { 1, 1, 2, 3, 2, { 1, 2 }, "Tanh", true, false },
+                                         { 3, 1, 1, 2, 3, { 1 }, "ReLU", false, true } } },
+        { "kernel 1, Hardtanh", { { 1, 1, 1, 5, 1, { 1, 7 }, "Hardtanh", false, true } } },
+    };
+    const auto input = guitarLikeSignal(1300, 4);
+    for (const auto& c : cases)
+    {
+        const auto weights = randomWeights(static_cast<size_t>(weightCountOf(c.configs)), 5);
+        WaveNet model(c.configs, 1.0f, false, weights, 48000.0);
+        ReferenceWaveNet reference(c.configs, weights);
+        model.warmUp();
+        for (int32_t i = 0; i < model.getWarmUpSampleCount(); ++i)
+            reference.process(0.0);
+
+        const auto output = processInBlocks(model, input, { 1, 37, 600, 62, 513 });
+        std::vector<double> expected;
+        for (const double sample : input)
+            expected.push_back(reference.process(sample));
+        EXPECT_LT(largestDifference(output, expected), 1e-5 * std::max(1.0, largestMagnitude(expected))) << c.name;
+        EXPECT_GT(largestMagnitude(expected), 1e-3) << c.name;
+    }
+}
+
+TEST(WaveNet, blockSplitDoesNotChangeOutputAcrossHistoryMoves)
+{
+    const auto weights = randomWeights(13802, 6);
+    // Past 65536 frames in all, so every history move has happened.
+    const auto input = guitarLikeSignal(70001, 7);
+
+    WaveNet wholeBlocks(standardConfigs(), 0.02f, false, weights, 48000.0);
+    wholeBlocks.warmUp();
+    const auto reference = processInBlocks(wholeBlocks, input, { 8192 });
+
+    WaveNet smallBlocks(standardConfigs(), 0.02f, false, weights, 48000.0);
+    smallBlocks.warmUp();
+    const auto split = processInBlocks(smallBlocks, input, { 1, 7, 1016 });
+
+    WaveNet longBlock(standardConfigs(), 0.02f, false, weights, 48000.0);
+    longBlock.warmUp();
+    const auto huge = processInBlocks(longBlock, input, { 63489, 3 });
+
+    const double scale = std::max(1e-3, largestMagnitude(reference));
+    EXPECT_LT(largestDifference(split, reference), 1e-5 * scale);
+    EXPECT_LT(largestDifference(huge, reference), 1e-5 * scale);
+}
+
+TEST(WaveNet, blocksPastTheReceptiveFieldLimitAreRefusedAndTheModelStaysUsable)
+{
+    const auto weights = randomWeights(13802, 8);
+    WaveNet model(standardConfigs(), 0.02f, false, weights, 48000.0);
+    WaveNet twin(standardConfigs(), 0.02f, false, weights, 48000.0);
+    model.warmUp();
+    twin.warmUp();
+
+    std::vector<double> block(63490, 0.1);
+    try
+    {
+        model.processSamples(block.data(), block.data(), 63490);
+        FAIL() << "a block of 63490 frames was accepted";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Asked to accept a buffer of 63490 samples, but the buffer is too short (65536) "
+                                   "to get out of the recptive field (2047); copy errors could occur!\n");
+    }
+    EXPECT_EQ(block[0], 0.1); // nothing written
+
+    const auto input = guitarLikeSignal(63489, 9);
+    EXPECT_EQ(processInBlocks(model, input, { 63489 }), processInBlocks(twin, input, { 63489 }));
+}
+
+TEST(WaveNet, headScaleIsTheLastWeight)
+{
+    auto weights = randomWeights(13802, 10);
+    const auto input = guitarLikeSignal(3000, 11);
+
+    weights.back() = 1.0f;
+    WaveNet unscaled(standardConfigs(), 0.02f, false, weights, 48000.0);
+    weights.back() = 0.5f;
+    WaveNet halved(standardConfigs(), 7.0f, false, weights, 48000.0);
+    EXPECT_EQ(unscaled.getHeadScale(), 1.0f);
+    EXPECT_EQ(halved.getHeadScale(), 0.5f);
+
+    const auto full = processInBlocks(unscaled, input, { 256 });
+    const auto half = processInBlocks(halved, input, { 256 });
+    for (size_t i = 0; i < full.size(); ++i)
+        ASSERT_EQ(half[i], 0.5 * full[i]) << i;
+    EXPECT_GT(largestMagnitude(full), 1e-3);
+}
+
+TEST(WaveNet, warmUpInBlocksLeavesTheSameHistoryAsSingleFrames)
+{
+    const auto weights = randomWeights(13802, 12);
+    const auto input = guitarLikeSignal(5000, 13);
+    WaveNet singleFrames(standardConfigs(), 0.02f, false, weights, 48000.0);
+    singleFrames.warmUp();
+    WaveNet blocks(standardConfigs(), 0.02f, false, weights, 48000.0);
+    blocks.warmUpInBlocks(1024);
+
+    const auto expected = processInBlocks(singleFrames, input, { 128 });
+    const auto output = processInBlocks(blocks, input, { 128 });
+    EXPECT_LT(largestDifference(output, expected), 1e-6 * std::max(1e-3, largestMagnitude(expected)));
+}
+
+TEST(WaveNet, separateInputAndOutputBuffersGiveTheSameOutputAsOneBuffer)
+{
+    const auto weights = randomWeights(13802, 14);
+    auto input = guitarLikeSignal(700, 15);
+    WaveNet inPlace(standardConfigs(), 0.02f, false, weights, 48000.0);
+    WaveNet separate(standardConfigs(), 0.02f, false, weights, 48000.0);
+
+    std::vector<double> output(input.size());
+    separate.processSamples(input.data(), output.data(), 700);
+    inPlace.processSamples(input.data(), input.data(), 700);
+    EXPECT_EQ(input, output);
+}
