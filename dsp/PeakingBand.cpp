@@ -54,7 +54,8 @@ float centreCoefficient(float centreHz, float sampleRate)
 
 // Brings every cached coefficient whose key no longer matches its field up to
 // date, in dependency order: tangent, then gain and a, then the products.
-void refreshCoefficients(PeakingBand& band)
+// Out of line, so that the common path of peakingBandProcess() stays small.
+[[gnu::noinline]] void refreshCoefficients(PeakingBand& band)
 {
     auto& cached = band.cached;
     bool bandwidthChanged = false;
@@ -89,9 +90,11 @@ void refreshCoefficients(PeakingBand& band)
 
 bool coefficientsCurrent(const PeakingBand& band)
 {
+    // Bitwise OR of the differences: one branch instead of four.
     const auto& cached = band.cached;
-    return cached.gainKey == bitsOf(band.gainDb) && cached.bandwidthKey == bitsOf(band.bandwidthHz)
-           && cached.sampleRateKey == bitsOf(band.sampleRate) && cached.centreCoefficientKey == bitsOf(band.c);
+    return ((cached.gainKey ^ bitsOf(band.gainDb)) | (cached.bandwidthKey ^ bitsOf(band.bandwidthHz))
+            | (cached.sampleRateKey ^ bitsOf(band.sampleRate)) | (cached.centreCoefficientKey ^ bitsOf(band.c)))
+           == 0;
 }
 
 } // namespace
@@ -124,7 +127,7 @@ void peakingBandSetSampleRate(PeakingBand* band, float sampleRate)
 
 float peakingBandProcess(PeakingBand* band, float x, int channel)
 {
-    if (!coefficientsCurrent(*band))
+    if (__builtin_expect(!coefficientsCurrent(*band), 0))
         refreshCoefficients(*band);
 
     const auto& cached = band->cached;
@@ -138,8 +141,11 @@ float peakingBandProcess(PeakingBand* band, float x, int channel)
     band->s2[channel] = s1;
     band->s1[channel] = v;
 
+    // halfGainMinusOne and difference are both single-precision values, so
+    // their product is exact in double and the fused form rounds exactly like
+    // the product followed by the sum, one step sooner.
     const float difference = x - ap;
-    return static_cast<float>(static_cast<double>(x) + cached.halfGainMinusOne * static_cast<double>(difference));
+    return static_cast<float>(std::fma(cached.halfGainMinusOne, static_cast<double>(difference), static_cast<double>(x)));
 }
 
 } // namespace dsp
