@@ -129,7 +129,9 @@ void ImpulseResponse::buildTaps()
         resampled = rawSamples;
     }
 
-    const size_t tapCount = std::min(maxTapCount, resampled.size());
+    // A running rate that is not positive has no meaningful gain (it would be
+    // infinite or negative): such a response gets no taps.
+    const size_t tapCount = sampleRate > 0.0 ? std::min(maxTapCount, resampled.size()) : 0;
     // 10^-0.9 is 18 dB of headroom; the factor 48000 / rate keeps the level
     // when a higher rate spreads the same response over more taps.
     const auto gain = static_cast<float>(std::pow(10.0, -0.9) * 48000.0 / sampleRate);

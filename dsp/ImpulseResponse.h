@@ -19,8 +19,8 @@ namespace dsp
 // before (at an unchanged channel count). Shared-owned by the processor's
 // banks and slots; one thread runs it at a time.
 //
-// An impulse response without taps (a refused file, no samples, or a source
-// rate of 0 or below) is used like any other and outputs silence.
+// An impulse response without taps (a refused file, no samples, a source or
+// running rate of 0 or below) is used like any other and outputs silence.
 class ImpulseResponse : public History
 {
 public:

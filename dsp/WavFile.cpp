@@ -71,15 +71,14 @@ uint64_t bytesLeft(std::istream& stream)
     if (!stream.good())
         return 0;
     const std::streampos here = stream.tellg();
+    if (here < 0)
+        return 0;
     stream.seekg(0, std::ios::end);
     const std::streampos end = stream.tellg();
+    stream.clear();
     stream.seekg(here);
-    if (here < 0 || end < 0 || end < here || !stream.good())
-    {
-        stream.clear();
-        stream.seekg(here);
+    if (end < here)
         return 0;
-    }
     return static_cast<uint64_t>(end - here);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace
@@ -38,6 +40,12 @@ struct ReshapeCase
     Shape second;
     bool keepsPointerArray;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ReshapeCase& testCase, std::ostream* stream)
+{
+    *stream << testCase.name;
+}
 
 class BlockReshape : public ::testing::TestWithParam<ReshapeCase>
 {

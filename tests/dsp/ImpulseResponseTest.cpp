@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -77,6 +79,12 @@ std::vector<size_t> repeated(std::vector<size_t> pattern, int times)
     for (int i = 0; i < times; ++i)
         sizes.insert(sizes.end(), pattern.begin(), pattern.end());
     return sizes;
+}
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ConvolutionCase& testCase, std::ostream* stream)
+{
+    *stream << testCase.name;
 }
 
 class ConvolutionMatchesDirectForm : public ::testing::TestWithParam<ConvolutionCase>
@@ -220,6 +228,15 @@ TEST(ImpulseResponse, gainFollowsTheRunningRate)
     dsp::ImpulseResponse impulseResponse(sampleData({0.5f}, 96000.0), 96000.0);
     ASSERT_EQ(impulseResponse.getTaps().size(), 1u);
     EXPECT_EQ(impulseResponse.getTaps()[0], static_cast<float>(std::pow(10.0, -0.9) * 0.5) * 0.5f);
+}
+
+TEST(ImpulseResponse, unusableRunningRateBuildsNoTaps)
+{
+    for (double rate : {0.0, -48000.0, std::nan("")})
+    {
+        dsp::ImpulseResponse impulseResponse(sampleData({0.5f, 0.25f, 0.125f}, rate), rate);
+        EXPECT_TRUE(impulseResponse.getTaps().empty()) << rate;
+    }
 }
 
 TEST(ImpulseResponse, zeroChannelsThrowAfterSizingOutputs)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -148,6 +150,12 @@ std::vector<WavCase> wavCases()
          WavReadResult::InvalidFile,
          "Error: WAV data chunk declares 1048583 bytes, more than the file can back (6 left).", {}, 48000.0},
     };
+}
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const WavCase& testCase, std::ostream* stream)
+{
+    *stream << testCase.name;
 }
 
 class WavReaderCases : public ::testing::TestWithParam<WavCase>
