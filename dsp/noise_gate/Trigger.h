@@ -24,6 +24,8 @@ extern const double levelFloorPower;
 // both may change between blocks and take effect at the next one without
 // resetting any channel. A change of the channel count restarts every channel
 // fully closed; a change of the frame count alone keeps every channel's state.
+// An opening ramp toward 0 dB completes once it is within 0.001 dB of it: the
+// reduction becomes exactly 0 and the channel is held open for holdTime.
 // All in double precision. One thread at a time; a block of a size already
 // seen allocates nothing.
 class Trigger : public DSP
