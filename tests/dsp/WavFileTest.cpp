@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <sstream>
 
 namespace
