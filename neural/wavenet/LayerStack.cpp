@@ -46,17 +46,23 @@ void LayerStack::setFrameCount(int32_t numFrames)
         layer.setFrameCount(numFrames);
 }
 
-void LayerStack::beginBlock()
+void LayerStack::beginBlock(int32_t numFrames)
 {
     // Only a caller that skipped or overstated advance() can leave it outside.
     bufferStart = std::clamp(bufferStart, 0, capacityFrames);
     chunkPosition = bufferStart;
+    if (chunkPosition > 0 && chunkPosition + numFrames > capacityFrames)
+        moveHistoryToFront();
 }
 
 void LayerStack::prepareForFrames(int32_t numFrames)
 {
-    if (chunkPosition + numFrames <= capacityFrames)
-        return;
+    if (chunkPosition + numFrames > capacityFrames)
+        moveHistoryToFront();
+}
+
+void LayerStack::moveHistoryToFront()
+{
     for (size_t l = 0; l < layers.size(); ++l)
     {
         // The history of a position p is columns [p, p + history) of the buffer.

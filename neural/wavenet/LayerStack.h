@@ -32,8 +32,10 @@ public:
     // count larger than any before.
     void setFrameCount(int32_t numFrames);
 
-    // Starts a block at the position the last advance() left.
-    void beginBlock();
+    // Starts a block of numFrames at the position the last advance() left. A
+    // block that fits the buffers is never moved while it runs, so running it
+    // again without advance() gives the same output.
+    void beginBlock(int32_t numFrames);
 
     // Makes room for a chunk of numFrames (at most maxChunkFrames) behind the
     // history, moving the history to the front of the buffers when needed.
@@ -58,6 +60,8 @@ public:
     int64_t bufferBytes() const noexcept;
 
 private:
+    void moveHistoryToFront();
+
     // Where the next block starts, in frames after each layer's own history.
     // Goes below 0 while a block runs if its history is moved mid-block;
     // advance() brings it back.

@@ -137,7 +137,7 @@ void WaveNet::processSamples(double* input, double* output, int32_t numFrames)
         return;
     setFrameCount(numFrames);
     for (auto& stack : stacks)
-        stack.beginBlock();
+        stack.beginBlock(numFrames);
     for (int32_t done = 0; done < numFrames; done += chunkFrames)
         processChunk(input + done, output + done, std::min(chunkFrames, numFrames - done));
 }

@@ -447,3 +447,20 @@ TEST(WaveNet, separateInputAndOutputBuffersGiveTheSameOutputAsOneBuffer)
     inPlace.processSamples(input.data(), input.data(), 700);
     EXPECT_EQ(input, output);
 }
+
+TEST(WaveNet, blockRunAgainWithoutAdvanceGivesTheSameOutput)
+{
+    const auto weights = randomWeights(13802, 16);
+    const auto input = guitarLikeSignal(900, 17);
+    WaveNet model(standardConfigs(), 0.02f, false, weights, 48000.0);
+    model.warmUp();
+    for (int block = 0; block < 6; ++block) // crosses a history move
+    {
+        auto first = input;
+        auto second = input;
+        model.processSamples(first.data(), first.data(), 900);
+        model.processSamples(second.data(), second.data(), 900);
+        model.advance(900);
+        ASSERT_EQ(first, second) << block;
+    }
+}
