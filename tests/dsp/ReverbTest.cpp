@@ -247,27 +247,45 @@ TEST(Reverb, processingDoesNotAllocate)
 
 // Caps the address space at what the process holds and uses up every free
 // byte the allocator still has, so the next allocation fails. The pointers go
-// through a volatile so that the compiler keeps the leaked allocations.
+// through a volatile so that the compiler keeps the leaked allocations. Runs
+// only in the death test's child; leaves it with code 2 if the cap cannot be
+// set or the allocator hands out more than the cap could explain.
 void exhaustMemory()
 {
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
     const rlimit cap = {limit, limit};
-    setrlimit(RLIMIT_AS, &cap);
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+        std::_Exit(2);
 
     void* volatile kept = nullptr;
-    for (size_t size = 65536; size >= 8; size /= 2)
+    size_t taken = 0;
+    const auto take = [&](size_t size) {
         while ((kept = std::malloc(size)) != nullptr)
-        {
-        }
+            if ((taken += size) > limit)
+                std::_Exit(2);
+    };
+    for (size_t size = 65536; size >= 8; size /= 2)
+        take(size);
     while ((kept = std::calloc(1, sizeof(SchroederReverb))) != nullptr)
-    {
-    }
+        if ((taken += sizeof(SchroederReverb)) > limit)
+            std::_Exit(2);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXMIRE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXMIRE_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 TEST(ReverbDeathTest, failedAllocationPrintsItsTextToStandardOutputAndExitsWithOne)
 {
+#ifdef VEXMIRE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator reserves its address space up front, so a cap cannot starve it";
+#endif
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
