@@ -54,8 +54,7 @@ float centreCoefficient(float centreHz, float sampleRate)
 
 // Brings every cached coefficient whose key no longer matches its field up to
 // date, in dependency order: tangent, then gain and a, then the products.
-// Out of line, so that the common path of peakingBandProcess() stays small.
-[[gnu::noinline]] void refreshCoefficients(PeakingBand& band)
+void refreshCoefficients(PeakingBand& band)
 {
     auto& cached = band.cached;
     bool bandwidthChanged = false;
@@ -97,6 +96,33 @@ bool coefficientsCurrent(const PeakingBand& band)
            == 0;
 }
 
+float filter(PeakingBand& band, float x, int channel)
+{
+    const auto& cached = band.cached;
+    const float a = cached.bandwidthCoefficient;
+    const float s1 = band.s1[channel];
+    const float s2 = band.s2[channel];
+
+    const float w = cached.feedCoefficient * s1;
+    const float v = x - w + a * s2;
+    const float ap = (w - a * v) + s2;
+    band.s2[channel] = s1;
+    band.s1[channel] = v;
+
+    // halfGainMinusOne and difference are both single-precision values, so
+    // their product is exact in double and the fused form rounds exactly like
+    // the product followed by the sum, one step sooner.
+    const float difference = x - ap;
+    return static_cast<float>(std::fma(cached.halfGainMinusOne, static_cast<double>(difference), static_cast<double>(x)));
+}
+
+// The rare path, kept apart so that the common one needs no stack frame.
+[[gnu::noinline]] float refreshAndFilter(PeakingBand& band, float x, int channel)
+{
+    refreshCoefficients(band);
+    return filter(band, x, channel);
+}
+
 } // namespace
 
 PeakingBand* peakingBandInit(PeakingBand* band, float sampleRate, float centreHz)
@@ -128,24 +154,8 @@ void peakingBandSetSampleRate(PeakingBand* band, float sampleRate)
 float peakingBandProcess(PeakingBand* band, float x, int channel)
 {
     if (__builtin_expect(!coefficientsCurrent(*band), 0))
-        refreshCoefficients(*band);
-
-    const auto& cached = band->cached;
-    const float a = cached.bandwidthCoefficient;
-    const float s1 = band->s1[channel];
-    const float s2 = band->s2[channel];
-
-    const float w = cached.feedCoefficient * s1;
-    const float v = x - w + a * s2;
-    const float ap = (w - a * v) + s2;
-    band->s2[channel] = s1;
-    band->s1[channel] = v;
-
-    // halfGainMinusOne and difference are both single-precision values, so
-    // their product is exact in double and the fused form rounds exactly like
-    // the product followed by the sum, one step sooner.
-    const float difference = x - ap;
-    return static_cast<float>(std::fma(cached.halfGainMinusOne, static_cast<double>(difference), static_cast<double>(x)));
+        return refreshAndFilter(*band, x, channel);
+    return filter(*band, x, channel);
 }
 
 } // namespace dsp
