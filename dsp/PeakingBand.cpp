@@ -25,8 +25,8 @@ struct DefaultBandwidth
     float bandwidthHz;
 };
 
-// The centres the processor's bands use, with the bandwidths they were voiced
-// with; any other centre gets 30 Hz.
+// Centres with a bandwidth of their own, matched exactly; any other centre
+// gets 30 Hz.
 constexpr DefaultBandwidth defaultBandwidths[] = {
     {140.0f, 84.84849f},   {800.0f, 484.84848f}, {5750.0f, 3443.1138f}, {5200.0f, 764.7f},
     {120.0f, 56.074768f},  {200.0f, 108.10811f}, {116.0f, 63.387978f},
@@ -153,7 +153,7 @@ void peakingBandSetSampleRate(PeakingBand* band, float sampleRate)
 
 float peakingBandProcess(PeakingBand* band, float x, int channel)
 {
-    if (__builtin_expect(!coefficientsCurrent(*band), 0))
+    if (!coefficientsCurrent(*band))
         return refreshAndFilter(*band, x, channel);
     return filter(*band, x, channel);
 }
