@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include "processor/EqAudioProcessor.h"
+#include "processor/PresetManager.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <set>
+
+namespace
+{
+
+using Service::PresetManager;
+using Service::presetDirectory;
+
+// Just enough processor to own a parameter state with the real layout; the
+// full processor would build 38 amp models for every case.
+class StateOnlyProcessor : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "state only"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameterState { *this, nullptr, "DEZizeviDov", EqAudioProcessor::buildParameterLayout() };
+};
+
+bool homeIsScratch()
+{
+    const auto* home = getenv ("HOME");
+    const auto* account = getpwuid (getuid());
+    return home != nullptr && account != nullptr && juce::File (home) != juce::File (account->pw_dir);
+}
+
+class PresetManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The preset folder lies in HOME's documents: never the user's real one.
+        ASSERT_TRUE (homeIsScratch()) << "run with HOME pointing at a scratch folder (ctest does)";
+        presetDirectory.deleteRecursively();
+
+        processor = std::make_unique<StateOnlyProcessor>();
+        state().setProperty ("presetName", "", nullptr);
+        state().setProperty ("version", "1.0.0", nullptr);
+        state().setProperty ("presetPath", "", nullptr);
+        manager = std::make_unique<PresetManager> (processor->parameterState);
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        processor.reset();
+    }
+
+    juce::ValueTree& state() { return processor->parameterState.state; }
+
+    float parameterValue (const juce::String& id)
+    {
+        return processor->parameterState.getRawParameterValue (id)->load();
+    }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto* parameter = processor->parameterState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    static juce::File fileOf (const juce::String& name) { return presetDirectory.getChildFile (name + ".preset"); }
+
+    // A preset file as another session would have saved it.
+    void writePresetText (const juce::String& name, const juce::String& storedName, float inputGain)
+    {
+        auto tree = processor->parameterState.copyState();
+        tree.setProperty ("presetName", storedName, nullptr);
+        tree.getChildWithProperty ("id", "input gain").setProperty ("value", inputGain, nullptr);
+        ASSERT_TRUE (tree.createXml()->writeTo (fileOf (name)));
+    }
+
+    static juce::StringArray userPart (const juce::StringArray& names)
+    {
+        return PresetManager::splitFactoryAndUserPresets (names).second;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<StateOnlyProcessor> processor;
+    std::unique_ptr<PresetManager> manager;
+};
+
+TEST_F (PresetManagerTest, constructionCreatesTheFolderAndAnEmptyFolderListsTheFactoryNames)
+{
+    EXPECT_TRUE (presetDirectory.isDirectory());
+    EXPECT_EQ (presetDirectory.getFileName(), "Vexmire Presets");
+    EXPECT_EQ (presetDirectory.getParentDirectory().getFileName(), "Orvantic");
+
+    const auto names = manager->listPresetNames();
+    EXPECT_EQ (names, Service::factoryPresetNames);
+
+    const auto [factoryPart, user] = PresetManager::splitFactoryAndUserPresets (names);
+    EXPECT_EQ (factoryPart.size(), 18);
+    EXPECT_EQ (user.size(), 0);
+}
+
+TEST_F (PresetManagerTest, factoryNamesAreFixed)
+{
+    ASSERT_EQ (Service::factoryPresetNames.size(), 18);
+    EXPECT_EQ (Service::factoryPresetNames[0], "Planet Crusher");
+    EXPECT_EQ (Service::factoryPresetNames[9], "Red Rift");
+    EXPECT_EQ (Service::factoryPresetNames[17], "Inferno Wrath");
+    EXPECT_EQ (Service::presetFileExtension, "preset");
+    EXPECT_EQ (Service::presetNameKey, "presetName");
+}
+
+TEST_F (PresetManagerTest, listingTakesOnlyPresetFilesDirectlyInTheFolderAndSkipsFactoryFiles)
+{
+    for (const auto* path : { "Hellbound.preset", "hellbound.preset", "Y.PRESET", "Riff.preset", "notes.txt",
+                              "Riff.preset.bak", "sub/Deep.preset" })
+    {
+        auto file = presetDirectory.getChildFile (path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<x/>"));
+    }
+    ASSERT_TRUE (presetDirectory.getChildFile ("Folder.preset").createDirectory());
+
+    const auto names = manager->listPresetNames();
+    ASSERT_GE (names.size(), 18);
+    EXPECT_EQ (PresetManager::splitFactoryAndUserPresets (names).first, Service::factoryPresetNames);
+
+    // Created within the same second: their order is not defined.
+    const auto user = userPart (names);
+    EXPECT_EQ (std::set<juce::String> (user.begin(), user.end()), (std::set<juce::String> { "hellbound", "Y", "Riff" }));
+}
+
+TEST_F (PresetManagerTest, userPresetsCreatedLaterComeFirst)
+{
+    ASSERT_TRUE (fileOf ("Older").replaceWithText ("<x/>"));
+    // File creation times have a resolution of one second here.
+    juce::Thread::sleep (1100);
+    ASSERT_TRUE (fileOf ("Newer").replaceWithText ("<x/>"));
+
+    EXPECT_EQ (userPart (manager->listPresetNames()), juce::StringArray ("Newer", "Older"));
+    EXPECT_TRUE (PresetManager::isCreatedLater (fileOf ("Newer"), fileOf ("Older")));
+    EXPECT_FALSE (PresetManager::isCreatedLater (fileOf ("Older"), fileOf ("Newer")));
+}
+
+TEST_F (PresetManagerTest, splitCutsAtEntryEighteen)
+{
+    struct Case
+    {
+        int listSize, factorySize, userSize;
+    };
+
+    for (const auto& c : { Case { 0, 0, 0 }, Case { 5, 5, 0 }, Case { 18, 18, 0 }, Case { 21, 18, 3 } })
+    {
+        juce::StringArray names;
+        for (int index = 0; index < c.listSize; ++index)
+            names.add ("entry " + juce::String (index));
+
+        const auto [factoryPart, user] = PresetManager::splitFactoryAndUserPresets (names);
+        EXPECT_EQ (factoryPart.size(), c.factorySize) << c.listSize;
+        ASSERT_EQ (user.size(), c.userSize) << c.listSize;
+        if (c.userSize > 0)
+        {
+            EXPECT_EQ (factoryPart[17], "entry 17");
+            EXPECT_EQ (user[0], "entry 18");
+        }
+    }
+}
+
+TEST_F (PresetManagerTest, steppingWrapsAtBothEndsOfTheList)
+{
+    writePresetText ("Riff", "Riff", 3.0f);
+    const auto last = manager->listPresetNames().size() - 1;
+    ASSERT_EQ (last, 18);
+
+    struct Case
+    {
+        const char* current;
+        bool next;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "Planet Crusher", false, 18 },
+        { "Planet Crusher", true, 1 },
+        { "Riff", true, 0 },
+        { "Riff", false, 17 },
+        { "Hellbound", false, 0 },
+        { "not listed", false, 18 },
+        { "not listed", true, 0 },
+        { "", true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        state().setProperty ("presetName", c.current, nullptr);
+        const auto index = c.next ? manager->stepToNextPreset() : manager->stepToPreviousPreset();
+        EXPECT_EQ (index, c.expected) << c.current << (c.next ? " next" : " previous");
+    }
+}
+
+TEST_F (PresetManagerTest, steppingAppliesTheEntryItLandsOn)
+{
+    writePresetText ("Riff", "Riff", 3.0f);
+    state().setProperty ("presetName", "Planet Crusher", nullptr);
+
+    EXPECT_EQ (manager->stepToPreviousPreset(), 18);
+    EXPECT_EQ (manager->currentPresetName(), "Riff");
+    EXPECT_FLOAT_EQ (parameterValue ("input gain"), 3.0f);
+}
+
+TEST_F (PresetManagerTest, applyingReplacesTheStateAndTheFileNameWinsOverTheStoredName)
+{
+    writePresetText ("Riff", "Something Else", -4.5f);
+    setParameter ("input gain", 7.0f);
+
+    manager->applyPresetFile ("Riff");
+
+    EXPECT_FLOAT_EQ (parameterValue ("input gain"), -4.5f);
+    EXPECT_EQ (manager->currentPresetName(), "Riff");
+    EXPECT_EQ (state().getProperty ("presetName").toString(), "Riff");
+}
+
+TEST_F (PresetManagerTest, applyingAFileWithAnotherRootTagReplacesTheStateAnyway)
+{
+    ASSERT_TRUE (fileOf ("Foreign").replaceWithText ("<Foreign colour=\"red\"/>"));
+
+    manager->applyPresetFile ("Foreign");
+
+    EXPECT_EQ (state().getType().toString(), "Foreign");
+    EXPECT_EQ (state().getProperty ("colour").toString(), "red");
+    EXPECT_EQ (manager->currentPresetName(), "Foreign");
+}
+
+TEST_F (PresetManagerTest, applyingWhatIsNoReadablePresetFileChangesNothing)
+{
+    ASSERT_TRUE (presetDirectory.getChildFile ("Folder.preset").createDirectory());
+    ASSERT_TRUE (fileOf ("Broken").replaceWithText ("<DEZizeviDov presetName=\"Broken\"><PARAM id="));
+    ASSERT_TRUE (fileOf ("Empty").replaceWithText (""));
+    ASSERT_TRUE (presetDirectory.getSiblingFile ("Outside.preset").replaceWithText ("<DEZizeviDov/>"));
+
+    state().setProperty ("presetName", "Before", nullptr);
+    setParameter ("input gain", 2.0f);
+    const auto before = state().toXmlString();
+
+    for (const auto* name : { "Missing", "Folder", "Broken", "Empty", "", "../Outside" })
+    {
+        manager->applyPresetFile (name);
+        EXPECT_EQ (state().toXmlString(), before) << name;
+        EXPECT_EQ (manager->currentPresetName(), "Before") << name;
+    }
+}
+
+TEST_F (PresetManagerTest, writtenPresetCarriesItsNameAndTheStateInCrLfLines)
+{
+    setParameter ("thickness", 1.2f);
+
+    manager->writePresetFile ("Riff");
+
+    EXPECT_EQ (manager->currentPresetName(), "Riff");
+    const auto text = fileOf ("Riff").loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DEZizeviDov"));
+    EXPECT_TRUE (text.endsWith ("\r\n"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1);
+
+    const auto root = juce::parseXML (text);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("presetName"), "Riff");
+    EXPECT_EQ (root->getStringAttribute ("version"), "1.0.0");
+    EXPECT_EQ (root->getNumChildElements(), 24);
+    EXPECT_FLOAT_EQ ((float) root->getChildByAttribute ("id", "thickness")->getDoubleAttribute ("value"), 1.2f);
+}
+
+TEST_F (PresetManagerTest, writtenPresetAppliesBackToTheSameParameters)
+{
+    setParameter ("noise gate", -72.4f);
+    setParameter ("amp gain", 8.5f);
+    manager->writePresetFile ("Riff");
+
+    setParameter ("noise gate", -10.0f);
+    setParameter ("amp gain", 1.0f);
+    manager->applyPresetFile ("Riff");
+
+    EXPECT_FLOAT_EQ (parameterValue ("noise gate"), -72.4f);
+    EXPECT_FLOAT_EQ (parameterValue ("amp gain"), 8.5f);
+}
+
+TEST_F (PresetManagerTest, storingWritesTheElementUnderTheGivenName)
+{
+    manager->storePresetXml ("Stored", juce::parseXML ("<DEZizeviDov presetName=\"Other\" a=\"1\"/>"));
+
+    EXPECT_EQ (manager->currentPresetName(), "Stored");
+    const auto root = juce::XmlDocument::parse (fileOf ("Stored"));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("a"), "1");
+    EXPECT_TRUE (fileOf ("Stored").loadFileAsString().contains ("\r\n"));
+}
+
+TEST_F (PresetManagerTest, storingWithoutNameOrElementWritesNothing)
+{
+    state().setProperty ("presetName", "Before", nullptr);
+
+    manager->storePresetXml ("", juce::parseXML ("<DEZizeviDov/>"));
+    manager->storePresetXml ("Nothing", nullptr);
+
+    EXPECT_EQ (manager->currentPresetName(), "Before");
+    EXPECT_FALSE (fileOf ("Nothing").exists());
+    EXPECT_EQ (presetDirectory.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (PresetManagerTest, removingTheCurrentPresetClearsTheCurrentName)
+{
+    manager->writePresetFile ("Riff");
+
+    manager->removePresetFile ("Riff");
+
+    EXPECT_FALSE (fileOf ("Riff").exists());
+    EXPECT_EQ (manager->currentPresetName(), "");
+}
+
+TEST_F (PresetManagerTest, removingWhatIsNoPresetFileChangesNothing)
+{
+    ASSERT_TRUE (presetDirectory.getChildFile ("Folder.preset").createDirectory());
+    const auto outside = presetDirectory.getSiblingFile ("Outside.preset");
+    ASSERT_TRUE (outside.replaceWithText ("<DEZizeviDov/>"));
+    state().setProperty ("presetName", "Before", nullptr);
+
+    for (const auto* name : { "Missing", "Folder", "", "../Outside" })
+    {
+        manager->removePresetFile (name);
+        EXPECT_EQ (manager->currentPresetName(), "Before") << name;
+    }
+
+    EXPECT_TRUE (presetDirectory.getChildFile ("Folder.preset").isDirectory());
+    EXPECT_TRUE (outside.existsAsFile());
+}
+
+TEST_F (PresetManagerTest, aRemovedFactoryPresetKeepsItsPlaceInTheList)
+{
+    manager->storePresetXml ("Hellbound", juce::parseXML ("<DEZizeviDov/>"));
+
+    manager->removePresetFile ("Hellbound");
+
+    EXPECT_FALSE (fileOf ("Hellbound").exists());
+    EXPECT_EQ (manager->listPresetNames(), Service::factoryPresetNames);
+
+    manager->applyPresetFile ("Hellbound");
+    EXPECT_EQ (manager->currentPresetName(), "");
+}
+
+TEST_F (PresetManagerTest, namesThatLeaveTheFolderWriteNothingOutsideIt)
+{
+    manager->writePresetFile ("../Escaped");
+    manager->storePresetXml ("sub/Nested", juce::parseXML ("<DEZizeviDov/>"));
+
+    EXPECT_FALSE (presetDirectory.getSiblingFile ("Escaped.preset").exists());
+    EXPECT_FALSE (presetDirectory.getChildFile ("sub").exists());
+}
+
+TEST_F (PresetManagerTest, replacingTheStateRebindsTheCurrentName)
+{
+    auto restored = processor->parameterState.copyState();
+    restored.setProperty ("presetName", "From Host", nullptr);
+
+    processor->parameterState.replaceState (restored);
+    EXPECT_EQ (manager->currentPresetName(), "From Host");
+
+    manager->writePresetFile ("Riff");
+    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Riff");
+    EXPECT_EQ (restored.getProperty ("presetName").toString(), "Riff");
+}
+
+TEST_F (PresetManagerTest, emptyNamesAreIgnored)
+{
+    state().setProperty ("presetName", "Before", nullptr);
+    const auto before = state().toXmlString();
+
+    manager->applyPresetFile ("");
+    manager->writePresetFile ("");
+    manager->removePresetFile ("");
+
+    EXPECT_EQ (state().toXmlString(), before);
+    EXPECT_EQ (presetDirectory.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+} // namespace
