@@ -8,6 +8,7 @@
 #include "dsp/noise_gate/Gain.h"
 #include "dsp/noise_gate/Trigger.h"
 #include "neural/DSP.h"
+#include "processor/AudioParameters.h"
 #include "processor/CrossfadeLowpass.h"
 #include "processor/PresetManager.h"
 #include "processor/ReverbOwner.h"
@@ -193,6 +194,20 @@ public:
     std::atomic<float> inputLevelDb { 0.0f }; // [audio] written by the audio callback
     std::atomic<float> outputLevelDb { 0.0f }; // [audio] written by the audio callback
 
+    // Looked up once; the audio callback reads the values through them. [audio]
+    const AudioParameters audioParameters { AudioParameters::find (parameterState) };
+
+    // Custom impulse responses of earlier scans that the audio thread may still
+    // hold. The message thread keeps a reference to each until it is the only
+    // one left, so the audio thread never frees an impulse response.
+    std::vector<std::shared_ptr<dsp::ImpulseResponse>> retiredImpulseResponses;
+    // Moves the custom bank into retiredImpulseResponses and frees the retired
+    // ones nothing else refers to. Message thread.
+    void retireCustomImpulseResponses();
+
 private:
+    // One slice of at most maxBlockSize frames of a host block.
+    void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)
 };

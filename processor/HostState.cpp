@@ -1,5 +1,78 @@
 #include "processor/EqAudioProcessor.h"
 
-void EqAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+namespace
+{
+// Default slot names of an older version, which a restore replaces by the
+// current defaults.
+const char* const oldSlotNames[5] = { "The Rocker", "Capt. Crunch", "Eh-I-See!", "Soaring Lead", "Cleaning Up" };
 
-void EqAudioProcessor::setStateInformation (const void*, int) {}
+juce::Identifier slotNameKey (int slot) { return "p" + juce::String (slot + 1) + "n"; }
+} // namespace
+
+void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // Written into the live tree, so that a preset saved later carries them too.
+    auto& state = parameterState.state;
+    state.setProperty ("lastTouchedDropdown", lastTouchedIrBox == &factoryIrBox, nullptr);
+    state.setProperty ("presetPath", storedPresetPath, nullptr);
+    state.setProperty ("currentMainKnobID", mainKnobParameterId, nullptr);
+    state.setProperty ("irVisibility", irVisible, nullptr);
+    state.setProperty ("lastPresetButton", lastPresetSlot, nullptr);
+    state.setProperty ("lastBottomButton", mainKnobIndex, nullptr);
+    state.setProperty ("presetVisibility", presetPanelVisible, nullptr);
+    for (int slot = 0; slot < 5; ++slot)
+        state.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
+
+    if (! state.hasProperty ("firstLoad"))
+        state.setProperty ("firstLoad", true, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto stateType = parameterState.state.getType();
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return;
+
+    // A root tag in other letter case is accepted; the tree keeps its own type.
+    auto restored = juce::ValueTree::fromXml (*xml);
+    if (restored.getType() != stateType)
+    {
+        juce::ValueTree renamed (stateType);
+        renamed.copyPropertiesAndChildrenFrom (restored, nullptr);
+        restored = renamed;
+    }
+    parameterState.replaceState (restored);
+
+    auto& state = parameterState.state;
+    storedPresetPath = state.getProperty ("presetPath", "").toString();
+    lastTouchedIrBox = (bool) state.getProperty ("lastTouchedDropdown", true) ? &factoryIrBox : &customIrBox;
+    lastPresetSlot = (int) state.getProperty ("lastPresetButton", 0);
+    mainKnobIndex = (int) state.getProperty ("lastBottomButton", 0);
+    presetPanelVisible = (bool) state.getProperty ("presetVisibility", false);
+    mainKnobParameterId = state.getProperty ("currentMainKnobID", "amp gain").toString();
+
+    for (int slot = 0; slot < 5; ++slot)
+        if (state.getProperty (slotNameKey (slot)).toString() == oldSlotNames[slot])
+            state.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
+
+    for (int slot = 0; slot < 5; ++slot)
+        if (state.hasProperty (slotNameKey (slot)))
+            presetSlotNames[(size_t) slot] = state.getProperty (slotNameKey (slot)).toString();
+
+    const auto customFolder = juce::File::isAbsolutePath (state.getProperty ("customIR", "").toString())
+                                  ? juce::File (state.getProperty ("customIR", "").toString()).getParentDirectory()
+                                  : juce::File();
+    if (customFolder != juce::File() && customFolder.isDirectory())
+        scanCustomIrFolder (customFolder);
+
+    const auto lastIr = (int) state.getProperty ("lastIR", 0);
+    const auto factoryItems = factoryIrBox.getNumItems();
+    if (lastIr <= factoryItems)
+        factoryIrBox.setSelectedId (lastIr, juce::sendNotificationAsync);
+    else
+        customIrBox.setSelectedId (lastIr - factoryItems, juce::sendNotificationAsync);
+}

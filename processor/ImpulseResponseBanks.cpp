@@ -69,7 +69,8 @@ void EqAudioProcessor::scanCustomIrFolder (const juce::File& folder)
     }
 
     customIrBox.addItem ("Off", id);
-    customImpulseResponses.swap (scanned);
+    retireCustomImpulseResponses();
+    customImpulseResponses = std::move (scanned);
 }
 
 void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
