@@ -11,7 +11,9 @@ namespace
 // would otherwise fuse it with the following add (-mfma).
 inline __m256 rounded(__m256 product)
 {
+#if defined(__GNUC__)
     asm("" : "+x"(product));
+#endif
     return product;
 }
 

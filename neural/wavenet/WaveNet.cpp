@@ -128,6 +128,8 @@ void WaveNet::setFrameCount(int32_t numFrames)
                                      + ") to get out of the recptive field (" + std::to_string(stack.receptiveField())
                                      + "); copy errors could occur!\n");
     }
+    for (auto& stack : stacks)
+        stack.setFrameCount(std::min(numFrames, chunkFrames));
     frameCount = numFrames;
 }
 
