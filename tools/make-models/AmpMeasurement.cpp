@@ -1,0 +1,98 @@
+#include "AmpMeasurement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ampdesign
+{
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int samplesPerPeriod = 220;
+constexpr int settleSamples = 8192; // beyond both stacks' receptive fields
+constexpr int measuredPeriods = 40;
+constexpr int blockFrames = 512;
+} // namespace
+
+std::vector<double> testSine(double peakDb)
+{
+    const double amplitude = std::pow(10.0, peakDb / 20.0);
+    std::vector<double> signal(settleSamples + measuredPeriods * samplesPerPeriod);
+    for (size_t n = 0; n < signal.size(); ++n)
+        signal[n] = amplitude * std::sin(2.0 * pi * static_cast<double>(n % samplesPerPeriod) / samplesPerPeriod);
+    return signal;
+}
+
+std::vector<double> testPlucks()
+{
+    const double notesHz[] = {82.41, 110.0, 146.83, 196.0, 246.94, 329.63};
+    const int noteSamples = static_cast<int>(measureRate / 2);
+    std::vector<double> signal;
+    for (double f : notesHz)
+    {
+        std::vector<double> note(noteSamples);
+        for (int n = 0; n < noteSamples; ++n)
+        {
+            const double t = n / measureRate;
+            double sample = 0.0;
+            // A string plucked near the bridge: many harmonics, the high ones dying first.
+            for (int h = 1; h * f < 8000.0; ++h)
+                sample += std::sin(2.0 * pi * h * f * t) / h * std::exp(-t * (3.0 + 1.5 * h));
+            note[n] = sample * std::min(1.0, n / 48.0);
+        }
+        double peak = 0.0;
+        for (double s : note)
+            peak = std::max(peak, std::abs(s));
+        for (double s : note)
+            signal.push_back(0.5 * s / peak);
+    }
+    return signal;
+}
+
+std::vector<double> render(neural::DSP& model, const std::vector<double>& input)
+{
+    std::vector<double> in(input), out(input.size());
+    for (size_t start = 0; start < in.size(); start += blockFrames)
+    {
+        const auto frames = static_cast<int32_t>(std::min<size_t>(blockFrames, in.size() - start));
+        model.processSamples(in.data() + start, out.data() + start, frames);
+        model.advance(frames);
+    }
+    return out;
+}
+
+double sineThdPercent(const std::vector<double>& output)
+{
+    const int count = measuredPeriods * samplesPerPeriod;
+    auto harmonicPower = [&](int harmonic) {
+        double re = 0.0, im = 0.0;
+        for (int n = 0; n < count; ++n)
+        {
+            const double phase = 2.0 * pi * harmonic * static_cast<double>(n) / samplesPerPeriod;
+            re += output[settleSamples + n] * std::cos(phase);
+            im += output[settleSamples + n] * std::sin(phase);
+        }
+        return re * re + im * im;
+    };
+    const double fundamental = harmonicPower(1);
+    double harmonics = 0.0;
+    for (int h = 2; h <= 90; ++h)
+        harmonics += harmonicPower(h);
+    return 100.0 * std::sqrt(harmonics / std::max(fundamental, 1e-30));
+}
+
+double sineLevelDb(const std::vector<double>& output)
+{
+    return rmsDb(std::vector<double>(output.begin() + settleSamples, output.end()));
+}
+
+double rmsDb(const std::vector<double>& signal)
+{
+    double sum = 0.0;
+    for (double s : signal)
+        sum += s * s;
+    return 10.0 * std::log10(std::max(sum / static_cast<double>(signal.size()), 1e-30));
+}
+
+} // namespace ampdesign

@@ -1,0 +1,135 @@
+// Generates the 38 factory amp models (assets/models/AMP1-GAIN1.0.json …
+// AMP2-GAIN10.0.json) and their README, measuring every one through the
+// project's own model engine.
+// Usage: make_models <output folder>
+//        make_models --listen <model file> <impulse-response blob> <WAV file to write>
+#include "AmpDesigner.h"
+#include "AmpMeasurement.h"
+#include "AmpVoicing.h"
+#include "ListeningRender.h"
+#include "ModelFile.h"
+#include "ModelLoader.h"
+#include "ModelsReadme.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string modelFileName(int amp, double gainSetting)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "AMP%d-GAIN%.1f.json", amp, gainSetting);
+    return name;
+}
+
+std::string modelText(const ampdesign::AmpVoicing& voicing, double gainSetting, double outputGain, double loudnessDb)
+{
+    ampdesign::ModelFileContent content;
+    content.weights = ampdesign::designAmp(voicing, gainSetting, outputGain).flatten();
+    content.loudnessDb = loudnessDb;
+    content.gainSetting = gainSetting;
+    content.amp = voicing.amp;
+    return ampdesign::modelFileText(content);
+}
+
+double pluckLoudness(const std::string& text)
+{
+    auto model = ampdesign::loadModel(text);
+    return ampdesign::rmsDb(ampdesign::render(*model, ampdesign::testPlucks()));
+}
+
+ampdesign::ModelFigures measure(const std::string& text)
+{
+    ampdesign::ModelFigures figures;
+    figures.loudnessDb = pluckLoudness(text);
+    const double levels[] = {-30.0, -18.0, -6.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto model = ampdesign::loadModel(text);
+        const auto out = ampdesign::render(*model, ampdesign::testSine(levels[i]));
+        figures.thdPercent[i] = ampdesign::sineThdPercent(out);
+        if (levels[i] == -18.0)
+            figures.sineLevelDb = ampdesign::sineLevelDb(out);
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--listen")
+    {
+        try
+        {
+            ampdesign::renderListeningFile(argv[2], argv[3], argv[4]);
+            return 0;
+        }
+        catch (const std::exception& error)
+        {
+            std::cerr << "make_models: " << error.what() << "\n";
+            return 1;
+        }
+    }
+    if (argc != 2)
+    {
+        std::cerr << "usage: make_models <output folder>\n"
+                     "       make_models --listen <model file> <impulse-response blob> <WAV file>\n";
+        return 2;
+    }
+    const std::string folder = argv[1];
+
+    try
+    {
+        std::vector<ampdesign::ModelFigures> table;
+        for (const auto* voicing : {&ampdesign::amp1Voicing(), &ampdesign::amp2Voicing()})
+            for (int step = 0; step < 19; ++step)
+            {
+                const double gainSetting = 1.0 + 0.5 * step;
+                // The make-up gain puts the loudness on a gentle ramp; the head is
+                // linear, so one correction lands it.
+                const double target = voicing->loudnessDb[0] + step / 18.0 * (voicing->loudnessDb[1] - voicing->loudnessDb[0]);
+                const double unscaled = pluckLoudness(modelText(*voicing, gainSetting, 1.0, 0.0));
+                const double outputGain = std::pow(10.0, (target - unscaled) / 20.0);
+
+                // Measured with the final weights; the loudness in the metadata
+                // does not change the network.
+                auto figures = measure(modelText(*voicing, gainSetting, outputGain, 0.0));
+                figures.loudnessDb = std::round(figures.loudnessDb * 100.0) / 100.0;
+                figures.fileName = modelFileName(voicing->amp, gainSetting);
+                const std::string text = modelText(*voicing, gainSetting, outputGain, figures.loudnessDb);
+
+                std::ofstream file(folder + "/" + figures.fileName, std::ios::binary | std::ios::trunc);
+                file << text;
+                if (!file)
+                {
+                    std::cerr << "make_models: cannot write " << figures.fileName << "\n";
+                    return 1;
+                }
+                std::cout << figures.fileName << "  THD " << figures.thdPercent[0] << " / " << figures.thdPercent[1]
+                          << " / " << figures.thdPercent[2] << " %  loudness " << figures.loudnessDb << " dB\n";
+                table.push_back(figures);
+            }
+
+        std::ofstream readme(folder + "/README.md", std::ios::binary | std::ios::trunc);
+        readme << ampdesign::modelsReadme(table);
+        if (!readme)
+        {
+            std::cerr << "make_models: cannot write the README\n";
+            return 1;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "make_models: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
