@@ -9,10 +9,10 @@
 namespace neural
 {
 
-// Reads the keys of a model configuration object the way model files have
-// always been read: the JSON library's modifying key access (a missing key is
-// added as null, and a null object becomes an object) and its strict
-// conversions, whose type errors (nlohmann::json::type_error) pass through.
+// Reads the keys of a model configuration object with the JSON library's
+// modifying key access (a missing key is added as null, and a null object
+// becomes an object) and its strict conversions, whose type errors
+// (nlohmann::json::type_error) pass through.
 //
 // - integers accept integer, unsigned, floating-point (truncated toward zero)
 //   and boolean values; a value outside 32 bits is refused with
