@@ -12,8 +12,9 @@
 namespace neural::wavenet
 {
 
-// The longest history move the original buffer layout allowed: a block may be
-// at most layerBufferFrames - receptiveField frames long, for every stack.
+// Sets the block limit: a block may be at most layerBufferFrames -
+// receptiveField frames long, for every stack. The buffers themselves are far
+// smaller; the limit is kept because callers and error texts rely on it.
 constexpr int32_t layerBufferFrames = 65536;
 
 // The WaveNet amp model: a chain of layer stacks whose head path collects every
