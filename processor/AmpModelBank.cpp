@@ -1,16 +1,11 @@
 #include "processor/EqAudioProcessor.h"
 
+#include "neural/ModelFactory.h"
 #include "processor/AmpModelFile.h"
 #include "processor/EmbeddedResource.h"
 
 #include <cmath>
 
-#if __has_include("neural/ModelFactory.h")
- #include "neural/ModelFactory.h"
- #define VEXMIRE_HAS_MODEL_FACTORY 1
-#else
- #define VEXMIRE_HAS_MODEL_FACTORY 0
-#endif
 
 void EqAudioProcessor::loadAmpModel (int ampNumber, double gain, int bankIndex)
 {
@@ -36,11 +31,7 @@ void EqAudioProcessor::loadAmpModelText (const char* text, size_t sizeInBytes, i
         if (! readAmpModelText (text, sizeInBytes, data))
             return;
 
-#if VEXMIRE_HAS_MODEL_FACTORY
         entry = neural::createModel (data);
-#else
-        entry.reset();
-#endif
     }
     catch (const std::exception& error)
     {
@@ -60,15 +51,17 @@ void EqAudioProcessor::selectAmpModel()
     const double ampGain = (float) parameterState.getParameterAsValue ("amp gain").getValue();
 
     const int bankSize = (int) ampModels.size();
-    const int base = isAmp1 ? 0 : bankSize / 2;
+    const int modelsPerAmp = bankSize / 2;
+    const int base = isAmp1 ? 0 : modelsPerAmp;
 
     requestAmpCrossfade();
 
-    // The parameter's range keeps the index inside the bank; a tree restored
-    // from outside may hold anything, so it is limited all the same.
+    // The parameter's range keeps the index inside the amp's half of the bank;
+    // a tree restored from outside may hold anything, so it is limited all the same.
     const double rawSteps = (ampGain - 1.0) * 2.0;
-    const double steps = std::isfinite (rawSteps) ? juce::jlimit (0.0, (double) juce::jmax (0, bankSize - 1), rawSteps) : 0.0;
-    const int index = juce::jlimit (0, juce::jmax (0, bankSize - 1), base + (int) steps);
+    const double lastStep = (double) juce::jmax (0, modelsPerAmp - 1);
+    const double steps = std::isfinite (rawSteps) ? juce::jlimit (0.0, lastStep, rawSteps) : 0.0;
+    const int index = base + (int) steps;
     ampModelIndex.exchange (index);
 
     if (bankSize == 0)

@@ -7,7 +7,8 @@ namespace
 // nlohmann json's types; anything but an object becomes null.
 nlohmann::json toEngineJson (const juce::var& value)
 {
-    if (! value.isObject())
+    // JUCE counts arrays as objects too.
+    if (! value.isObject() || value.isArray())
         return nullptr;
 
     return nlohmann::json::parse (juce::JSON::toString (value).toStdString());
@@ -42,7 +43,7 @@ bool readAmpModelText (const char* text, size_t sizeInBytes, neural::ModelData& 
         return false;
 
     auto* object = parsed.getDynamicObject();
-    if (object == nullptr || ! parsed.isObject())
+    if (object == nullptr)
         return false;
 
     for (const auto& property : object->getProperties())

@@ -63,10 +63,8 @@ EqAudioProcessor::EqAudioProcessor()
     factoryIrBox.setTextWhenNothingSelected ("Factory IRs");
     fillFactoryIrBox();
 
-#if __has_include("processor/FactoryContentInstaller.cpp")
     for (int index = 0; index < Service::factoryPresetNames.size(); ++index)
         installFactoryPreset (index);
-#endif
 
     reverbReadIndex = 0;
     for (auto& ring : reverbRings)

@@ -1,0 +1,221 @@
+#include "ProcessorTestSupport.h"
+
+#include "processor/AmpModelFile.h"
+
+#include <string>
+
+namespace
+{
+
+// A four-tap linear model with a bias: five weights.
+std::string linearModelText (const std::string& weights, const std::string& version = "0.5.4")
+{
+    return R"({"version": ")" + version + R"(", "architecture": "Linear",
+               "config": {"receptive_field": 4, "bias": true},
+               "metadata": {"loudness": -14.5}, "weights": [)" + weights + R"(], "sample_rate": 48000})";
+}
+
+neural::ModelData read (const std::string& text)
+{
+    neural::ModelData data;
+    EXPECT_TRUE (readAmpModelText (text.data(), text.size(), data));
+    return data;
+}
+
+TEST (AmpModelFile, fileNamesCarryTheGainWithOneDecimalPlace)
+{
+    const struct
+    {
+        int amp;
+        double gain;
+        const char* name;
+    } cases[] = {
+        { 1, 1.0, "AMP1-GAIN1.0.json" },
+        { 1, 5.5, "AMP1-GAIN5.5.json" },
+        { 1, 10.0, "AMP1-GAIN10.0.json" },
+        { 2, 1.0, "AMP2-GAIN1.0.json" },
+        { 2, 9.5, "AMP2-GAIN9.5.json" },
+        { 2, 10.0, "AMP2-GAIN10.0.json" },
+    };
+
+    for (const auto& entry : cases)
+        EXPECT_EQ (ampModelFileName (entry.amp, entry.gain), entry.name);
+}
+
+TEST (AmpModelFile, topLevelKeysFillTheModelRecord)
+{
+    const auto data = read (linearModelText ("0.5, -0.25, 1.5, 2.0, 0.125") );
+
+    EXPECT_EQ (data.version, "0.5.4");
+    EXPECT_EQ (data.architecture, "Linear");
+    EXPECT_EQ (data.config, nlohmann::json::parse (R"({"receptive_field": 4, "bias": true})"));
+    EXPECT_DOUBLE_EQ (data.metadata["loudness"].get<double>(), -14.5);
+    EXPECT_EQ (data.weights, (std::vector<float> { 0.5f, -0.25f, 1.5f, 2.0f, 0.125f }));
+    EXPECT_DOUBLE_EQ (data.expectedSampleRate, 48000.0);
+}
+
+TEST (AmpModelFile, integerWeightsAreKeptInTheirPlace)
+{
+    const auto data = read (linearModelText ("0, 0.5, -1, 2e1, 3"));
+    EXPECT_EQ (data.weights, (std::vector<float> { 0.0f, 0.5f, -1.0f, 20.0f, 3.0f }));
+}
+
+TEST (AmpModelFile, weightsThatAreNotNumbersAreSkipped)
+{
+    const auto data = read (linearModelText (R"(0.5, "1.0", [2.0], {"w": 3.0}, true, 0.25)"));
+    EXPECT_EQ (data.weights, (std::vector<float> { 0.5f, 0.25f }));
+}
+
+TEST (AmpModelFile, configThatIsNotAnObjectBecomesNull)
+{
+    const auto data = read (R"({"config": [1, 2], "metadata": 3, "weights": 4, "other": 5})");
+    EXPECT_TRUE (data.config.is_null());
+    EXPECT_TRUE (data.metadata.is_null());
+    EXPECT_TRUE (data.weights.empty());
+    EXPECT_EQ (data.version, "");
+}
+
+TEST (AmpModelFile, textThatIsNotAJsonObjectLeavesTheRecordUntouched)
+{
+    for (const std::string text : { "", "[1, 2]", "not json", "42", "{\"version\": " })
+    {
+        neural::ModelData data;
+        data.version = "kept";
+        EXPECT_FALSE (readAmpModelText (text.data(), text.size(), data)) << text;
+        EXPECT_EQ (data.version, "kept");
+    }
+}
+
+using AmpModelBankTest = ProcessorTest;
+
+TEST_F (AmpModelBankTest, integerWeightsStillBuildTheModel)
+{
+    const auto text = linearModelText ("0, 0.5, 0, 1, 0");
+    processor->loadAmpModelText (text.data(), text.size(), 3);
+
+    ASSERT_NE (processor->ampModels[3], nullptr);
+    EXPECT_TRUE (processor->ampModels[3]->getHasLoudness());
+}
+
+TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
+{
+    CapturingLogger logger;
+    const auto text = linearModelText ("0.5, 0.5, 0.5, 0.5, 0.5", "1.5.0");
+    processor->loadAmpModelText (text.data(), text.size(), 5);
+
+    EXPECT_EQ (processor->ampModels[5], nullptr);
+    ASSERT_EQ (logger.lines.size(), 1);
+    EXPECT_TRUE (logger.lines[0].contains ("unsupported version")) << logger.lines[0];
+
+    // Still usable: selecting the empty entry hands over an empty pointer and a
+    // block runs.
+    processor->parameterState.getParameterAsValue ("amp gain").setValue (3.5f);
+    processor->selectAmpModel();
+    EXPECT_EQ (processor->ampModelIndex.load(), 5);
+    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), nullptr);
+
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    processor->releaseResources();
+}
+
+TEST_F (AmpModelBankTest, textThatIsNotAJsonObjectLeavesTheEntryUntouched)
+{
+    CapturingLogger logger;
+    const auto before = processor->ampModels[7];
+    const std::string text = "[0.5, 0.5]";
+    processor->loadAmpModelText (text.data(), text.size(), 7);
+
+    EXPECT_EQ (processor->ampModels[7], before);
+    EXPECT_TRUE (logger.lines.isEmpty());
+}
+
+struct SelectionCase
+{
+    bool isAmp1;
+    float ampGain;
+    int index;
+    const char* fileName;
+};
+
+TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
+{
+    const SelectionCase cases[] = {
+        { true, 1.0f, 0, "AMP1-GAIN1.0.json" },   { true, 5.5f, 9, "AMP1-GAIN5.5.json" },
+        { true, 10.0f, 18, "AMP1-GAIN10.0.json" }, { false, 1.0f, 19, "AMP2-GAIN1.0.json" },
+        { false, 5.5f, 28, "AMP2-GAIN5.5.json" },  { false, 10.0f, 37, "AMP2-GAIN10.0.json" },
+    };
+
+    auto& ampSmooth = parameter ("amp smooth");
+    for (const auto& selection : cases)
+    {
+        SCOPED_TRACE (selection.fileName);
+        ampSmooth.setValueNotifyingHost (0.0f);
+
+        processor->parameterState.getParameterAsValue ("is amp 1").setValue (selection.isAmp1);
+        processor->parameterState.getParameterAsValue ("amp gain").setValue (selection.ampGain);
+        processor->selectAmpModel();
+
+        EXPECT_EQ (processor->ampModelIndex.load(), selection.index);
+        EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), processor->ampModels[(size_t) selection.index]);
+        EXPECT_EQ (ampModelFileName (selection.isAmp1 ? 1 : 2, 1.0 + (selection.index % 19) * 0.5), selection.fileName);
+        EXPECT_GE (ampSmooth.getValue(), 0.5f);
+    }
+}
+
+TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst)
+{
+    auto gain = processor->parameterState.getParameterAsValue ("amp gain");
+    gain.setValue (2.5f);
+    processor->selectAmpModel();
+    gain.setValue (4.0f);
+    processor->selectAmpModel();
+
+    const auto& first = processor->ampModels[3];
+    const auto& second = processor->ampModels[6];
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    // Only the bank still holds the first selection.
+    EXPECT_EQ (first.use_count(), 1);
+
+    // What the next block takes over is the second selection.
+    auto taken = std::atomic_exchange (&processor->pendingAmpModel, std::shared_ptr<neural::DSP>());
+    EXPECT_EQ (taken, second);
+}
+
+TEST_F (AmpModelBankTest, reselectingTheActiveModelStillRequestsACrossfade)
+{
+    processor->activeAmpModel = std::atomic_exchange (&processor->pendingAmpModel, std::shared_ptr<neural::DSP>());
+    auto& ampSmooth = parameter ("amp smooth");
+    ampSmooth.setValueNotifyingHost (0.0f);
+
+    processor->selectAmpModel();
+
+    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), processor->activeAmpModel);
+    EXPECT_GE (ampSmooth.getValue(), 0.5f);
+}
+
+TEST_F (AmpModelBankTest, gainOutsideTheParameterRangeInTheTreeStaysWithinItsAmp)
+{
+    auto& tree = processor->parameterState.state;
+    auto ampGainChild = tree.getChildWithProperty ("id", "amp gain");
+    processor->parameterState.getParameterAsValue ("is amp 1").setValue (false);
+
+    ampGainChild.setProperty ("value", 50.0, nullptr);
+    processor->selectAmpModel();
+    EXPECT_EQ (processor->ampModelIndex.load(), 37);
+
+    ampGainChild.setProperty ("value", -3.0, nullptr);
+    processor->selectAmpModel();
+    EXPECT_EQ (processor->ampModelIndex.load(), 19);
+
+    processor->parameterState.getParameterAsValue ("is amp 1").setValue (true);
+    ampGainChild.setProperty ("value", 50.0, nullptr);
+    processor->selectAmpModel();
+    EXPECT_EQ (processor->ampModelIndex.load(), 18);
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "ProcessorTestSupport.h"
+
+#include "dsp/IrSampleData.h"
+#include "processor/EmbeddedResource.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+
+constexpr float impulseResponseGain = 0.12589254f; // 10^-0.9
+
+// A folder of the temporary directory, removed with everything in it.
+struct TemporaryFolder
+{
+    TemporaryFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("irbanks", ""))
+    {
+        folder.createDirectory();
+    }
+
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+// A mono 16-bit WAV file of the given samples at 48000 Hz.
+juce::File writeWav (const juce::File& file, std::initializer_list<float> samples)
+{
+    juce::AudioBuffer<float> buffer (1, (int) samples.size());
+    int index = 0;
+    for (float sample : samples)
+        buffer.setSample (0, index++, sample);
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+juce::StringArray itemTexts (const juce::ComboBox& box)
+{
+    juce::StringArray texts;
+    for (int index = 0; index < box.getNumItems(); ++index)
+        texts.add (box.getItemText (index) + "=" + juce::String (box.getItemId (index)));
+    return texts;
+}
+
+class ImpulseResponseBanksTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        processor->factoryIrBox.onChange = [this] { ++factoryChanges; };
+        processor->customIrBox.onChange = [this] { ++customChanges; };
+    }
+
+    void setCustomIr (const juce::String& path)
+    {
+        processor->parameterState.state.setProperty ("customIR", path, nullptr);
+    }
+
+    int factoryChanges = 0;
+    int customChanges = 0;
+    TemporaryFolder temporary;
+};
+
+TEST_F (ImpulseResponseBanksTest, factoryListHoldsEighteenResponsesAndOffWithNothingSelected)
+{
+    const auto& box = processor->factoryIrBox;
+    ASSERT_EQ (box.getNumItems(), 19);
+    for (int id = 1; id <= 18; ++id)
+        EXPECT_EQ (box.getItemText (id - 1), "Vexmire " + juce::String (id));
+    EXPECT_EQ (box.getItemText (18), "Off");
+    EXPECT_EQ (box.getItemId (18), 19);
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (box.getTextWhenNothingSelected(), "Factory IRs");
+
+    EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
+    EXPECT_EQ (processor->customIrBox.getTextWhenNothingSelected(), "Custom IRs");
+    EXPECT_TRUE (processor->customImpulseResponses.empty());
+    EXPECT_EQ (std::atomic_load (&processor->pendingImpulseResponse), nullptr);
+    EXPECT_EQ (processor->activeImpulseResponse, nullptr);
+}
+
+TEST_F (ImpulseResponseBanksTest, factoryResponsesComeFromTheirBlobsAndKeepAtMost8192Taps)
+{
+    ASSERT_EQ (processor->factoryImpulseResponses.size(), 18u);
+
+    for (int n = 1; n <= 18; ++n)
+    {
+        SCOPED_TRACE (n);
+        const auto blob = findEmbeddedResource ("ir" + juce::String (n).paddedLeft ('0', 2) + ".bin");
+        ASSERT_TRUE (blob.isAvailable());
+        const auto samples = dsp::readIrSampleBlob (blob.data, (size_t) blob.size);
+
+        const auto& response = processor->factoryImpulseResponses[(size_t) n - 1];
+        ASSERT_NE (response, nullptr);
+        EXPECT_DOUBLE_EQ (response->getSampleRate(), 48000.0);
+        ASSERT_EQ (response->getTaps().size(), std::min<size_t> (8192, samples.samples.size()));
+        EXPECT_FLOAT_EQ (response->getTaps().back(), impulseResponseGain * samples.samples.front());
+    }
+
+    const auto blob8 = findEmbeddedResource ("ir08.bin");
+    EXPECT_EQ (blob8.size, 38408);
+    EXPECT_EQ (processor->factoryImpulseResponses[7]->getTaps().size(), 8192u);
+}
+
+TEST_F (ImpulseResponseBanksTest, loadingAFactoryNumberOutsideOneToEighteenDoesNothing)
+{
+    const auto bankBefore = processor->factoryImpulseResponses;
+    for (int n : { 0, 19, -1 })
+        processor->loadFactoryImpulseResponse (n);
+    EXPECT_EQ (processor->factoryImpulseResponses, bankBefore);
+}
+
+TEST (FileBaseNameOrder, comparesNamesWithoutExtensionIgnoringCase)
+{
+    const struct
+    {
+        const char* first;
+        const char* second;
+        bool firstIsSmaller;
+    } cases[] = {
+        { "/x/A.wav", "/x/b.wav", true },     { "/x/b.wav", "/x/A.wav", false },
+        { "/x/a.wav", "/x/A.wav", false },    { "/x/a.b.wav", "/x/a.c.wav", true },
+        { "/x/a.wav", "/x/a.b.wav", true },   { "/x/.wav", "/x/a.wav", true },
+        { "/y/z.wav", "/a/zz.wav", true },    { "/x/B.wav", "/x/a_long.wav", false },
+    };
+
+    for (const auto& entry : cases)
+        EXPECT_EQ (EqAudioProcessor::compareFileBaseNames (juce::File (entry.first), juce::File (entry.second)),
+                   entry.firstIsSmaller)
+            << entry.first << " vs " << entry.second;
+}
+
+TEST_F (ImpulseResponseBanksTest, customScanListsWavFilesByBaseNameThenOff)
+{
+    writeWav (temporary.folder.getChildFile ("b.wav"), { -0.25f, 0.0f });
+    writeWav (temporary.folder.getChildFile ("A.wav"), { 0.5f, 0.0f });
+    temporary.folder.getChildFile ("notes.txt").replaceWithText ("not a response");
+
+    processor->scanCustomIrFolder (temporary.folder);
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "Off=3" }));
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
+    ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
+    EXPECT_NEAR (processor->customImpulseResponses[0]->getTaps().back(), impulseResponseGain * 0.5f, 1.0e-4f);
+    EXPECT_NEAR (processor->customImpulseResponses[1]->getTaps().back(), impulseResponseGain * -0.25f, 1.0e-4f);
+
+    runMessageLoop();
+    EXPECT_EQ (customChanges, 0);
+}
+
+TEST_F (ImpulseResponseBanksTest, customScanIgnoresSubfoldersEvenNamedLikeWavFiles)
+{
+    temporary.folder.getChildFile ("x.wav").createDirectory();
+    writeWav (temporary.folder.getChildFile ("x.wav").getChildFile ("inner.wav"), { 1.0f });
+
+    processor->scanCustomIrFolder (temporary.folder);
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "Off=1" }));
+    EXPECT_TRUE (processor->customImpulseResponses.empty());
+}
+
+TEST_F (ImpulseResponseBanksTest, unreadableWavFileKeepsItsItemWithAResponseWithoutTaps)
+{
+    writeWav (temporary.folder.getChildFile ("good.wav"), { 0.5f });
+    temporary.folder.getChildFile ("broken.wav").replaceWithText ("RIFF but not really");
+
+    processor->scanCustomIrFolder (temporary.folder);
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "broken=1", "good=2", "Off=3" }));
+    ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
+    EXPECT_TRUE (processor->customImpulseResponses[0]->getTaps().empty());
+    EXPECT_FALSE (processor->customImpulseResponses[1]->getTaps().empty());
+}
+
+TEST_F (ImpulseResponseBanksTest, rescanGivesEqualListsAndNewResponses)
+{
+    writeWav (temporary.folder.getChildFile ("one.wav"), { 0.5f });
+    writeWav (temporary.folder.getChildFile ("two.wav"), { 0.25f });
+
+    processor->scanCustomIrFolder (temporary.folder);
+    const auto firstItems = itemTexts (processor->customIrBox);
+    const auto firstBank = processor->customImpulseResponses;
+
+    processor->scanCustomIrFolder (temporary.folder);
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), firstItems);
+    ASSERT_EQ (processor->customImpulseResponses.size(), firstBank.size());
+    for (size_t index = 0; index < firstBank.size(); ++index)
+        EXPECT_NE (processor->customImpulseResponses[index], firstBank[index]);
+}
+
+TEST_F (ImpulseResponseBanksTest, restoringAFactoryOptionSelectsItAsynchronously)
+{
+    processor->restoreIrSelection (5, 0);
+
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
+    EXPECT_EQ (processor->factoryIrBox.getText(), "Vexmire 5");
+    EXPECT_EQ (factoryChanges, 0);
+    runMessageLoop();
+    EXPECT_EQ (factoryChanges, 1);
+    EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
+}
+
+TEST_F (ImpulseResponseBanksTest, restoringOptionZeroClearsTheFactorySelectionAndNotifies)
+{
+    processor->factoryIrBox.setSelectedId (3, juce::dontSendNotification);
+
+    processor->restoreIrSelection (0, 0);
+
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 0);
+    EXPECT_EQ (processor->factoryIrBox.getText(), "");
+    runMessageLoop();
+    EXPECT_EQ (factoryChanges, 1);
+}
+
+TEST_F (ImpulseResponseBanksTest, restoringACustomOptionRescansTheChosenFilesFolder)
+{
+    writeWav (temporary.folder.getChildFile ("b.wav"), { 0.5f });
+    const auto chosen = writeWav (temporary.folder.getChildFile ("A.wav"), { 0.5f });
+    writeWav (temporary.folder.getChildFile ("c.wav"), { 0.5f });
+    setCustomIr (chosen.getFullPathName());
+
+    processor->restoreIrSelection (19, 2);
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "c=3", "Off=4" }));
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 2);
+    EXPECT_EQ (processor->customImpulseResponses.size(), 3u);
+    EXPECT_EQ (customChanges, 0);
+    runMessageLoop();
+    EXPECT_EQ (customChanges, 1);
+    EXPECT_EQ (factoryChanges, 0);
+}
+
+TEST_F (ImpulseResponseBanksTest, restoringCustomOptionZeroRescansWithoutNotifying)
+{
+    const auto chosen = writeWav (temporary.folder.getChildFile ("A.wav"), { 0.5f });
+    setCustomIr (chosen.getFullPathName());
+    processor->irEnabled = true;
+
+    processor->restoreIrSelection (19, 0);
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "Off=2" }));
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
+    runMessageLoop();
+    EXPECT_EQ (customChanges, 0);
+    EXPECT_TRUE (processor->irEnabled.load());
+}
+
+TEST_F (ImpulseResponseBanksTest, restoringACustomOptionWithoutItsFileTurnsTheStageOff)
+{
+    const auto deleted = temporary.folder.getChildFile ("gone.wav");
+    const juce::String paths[] = { "", deleted.getFullPathName(), temporary.folder.getFullPathName(), "relative/path.wav" };
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path);
+        processor->factoryIrBox.setSelectedId (4, juce::dontSendNotification);
+        std::atomic_store (&processor->pendingImpulseResponse, processor->factoryImpulseResponses[3]);
+        processor->irEnabled = true;
+        setCustomIr (path);
+
+        processor->restoreIrSelection (19, 2);
+
+        EXPECT_EQ (std::atomic_load (&processor->pendingImpulseResponse), nullptr);
+        EXPECT_FALSE (processor->irEnabled.load());
+        EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 4);
+        EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
+    }
+
+    runMessageLoop();
+    EXPECT_EQ (factoryChanges + customChanges, 0);
+}
+
+} // namespace

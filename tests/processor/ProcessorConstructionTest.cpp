@@ -1,0 +1,192 @@
+#include "ProcessorTestSupport.h"
+
+namespace
+{
+
+using ProcessorConstructionTest = ProcessorTest;
+
+TEST_F (ProcessorConstructionTest, treeHoldsOnlyTheThreeInitialPropertiesAndOneParamChildPerParameter)
+{
+    const auto& tree = processor->parameterState.state;
+
+    EXPECT_EQ (tree.getType().toString(), "DEZizeviDov");
+    ASSERT_EQ (tree.getNumProperties(), 3);
+    EXPECT_TRUE (tree.hasProperty ("presetName"));
+    EXPECT_EQ (tree.getProperty ("version").toString(), "1.0.0");
+    EXPECT_EQ (tree.getProperty ("presetPath").toString(), "");
+
+    ASSERT_EQ (tree.getNumChildren(), 24);
+    for (const auto& child : tree)
+    {
+        EXPECT_EQ (child.getType().toString(), "PARAM");
+        auto* parameter = processor->parameterState.getParameter (child.getProperty ("id").toString());
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_NEAR ((float) child.getProperty ("value"), parameter->convertFrom0to1 (parameter->getDefaultValue()), 1.0e-5f);
+    }
+
+    const auto valueOf = [&tree] (const char* id) { return (float) tree.getChildWithProperty ("id", id).getProperty ("value"); };
+    EXPECT_FLOAT_EQ (valueOf ("p1 state"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf ("is amp 1"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf ("noise gate"), -80.0f);
+    EXPECT_FLOAT_EQ (valueOf ("amp gain"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf ("boost gain"), 1.0f);
+}
+
+TEST_F (ProcessorConstructionTest, currentPresetIsTheLastFactoryPresetStored)
+{
+    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Inferno Wrath");
+}
+
+TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendingAndPrevious)
+{
+    ASSERT_EQ (processor->ampModels.size(), 38u);
+    EXPECT_EQ (processor->modelCount, 38);
+
+    for (size_t index = 0; index < processor->ampModels.size(); ++index)
+        EXPECT_NE (processor->ampModels[index], nullptr) << "bank entry " << index;
+
+    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), processor->ampModels[0]);
+    EXPECT_EQ (processor->previousAmpModel, processor->ampModels[0]);
+    EXPECT_EQ (processor->activeAmpModel, nullptr);
+    EXPECT_EQ (processor->ampModelIndex.load(), 0);
+}
+
+TEST_F (ProcessorConstructionTest, hostFacingResultsAreFixed)
+{
+    EXPECT_EQ (processor->getName(), "Vexmire");
+    EXPECT_FALSE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_FALSE (processor->isMidiEffect());
+    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    processor->setCurrentProgram (3);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (processor->getProgramName (0), "");
+    processor->changeProgramName (0, "renamed");
+    EXPECT_EQ (processor->getProgramName (0), "");
+    EXPECT_TRUE (processor->hasEditor());
+    EXPECT_FALSE (processor->supportsDoublePrecisionProcessing());
+
+    EXPECT_EQ (processor->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
+}
+
+TEST_F (ProcessorConstructionTest, levelGettersReadZeroBeforePlayback)
+{
+    EXPECT_FLOAT_EQ (processor->getInputLevelDb(), 0.0f);
+    EXPECT_FLOAT_EQ (processor->getOutputLevelDb(), 0.0f);
+}
+
+TEST_F (ProcessorConstructionTest, userInterfaceStateStartsAtItsInitialValues)
+{
+    const juce::String slotNames[] = { "Planet Crusher", "Hellbound", "Bloodshed", "Doombringer", "Lushness" };
+    for (size_t slot = 0; slot < 5; ++slot)
+        EXPECT_EQ (processor->presetSlotNames[slot], slotNames[slot]);
+
+    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+    EXPECT_EQ (processor->selectedButtonName, "gain");
+    EXPECT_FALSE (processor->programmaticSelection);
+    EXPECT_TRUE (processor->bottomButtonRestorePending);
+    EXPECT_TRUE (processor->presetButtonRestorePending);
+    EXPECT_TRUE (processor->skipButtonRestore);
+    EXPECT_FALSE (processor->irVisible);
+    EXPECT_FALSE (processor->presetPanelVisible);
+    EXPECT_EQ (processor->lastPresetSlot, 0);
+    EXPECT_EQ (processor->mainKnobIndex, 0);
+    EXPECT_FALSE (processor->fadeInRequested.load());
+    EXPECT_DOUBLE_EQ (processor->uiScale, 0.75);
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+    EXPECT_FALSE (processor->irEnabled.load());
+    EXPECT_EQ (processor->storedPresetPath, "");
+    for (const auto& gain : processor->toneBandGains)
+        EXPECT_FLOAT_EQ (gain.load(), 0.0f);
+
+    EXPECT_NE (processor->presetManager, nullptr);
+    EXPECT_NE (processor->reverbState, nullptr);
+}
+
+TEST_F (ProcessorConstructionTest, audioPathStorageIsAllocatedAndSilent)
+{
+    for (const auto& block : processor->workBuffers)
+    {
+        ASSERT_EQ (block.size(), 8192u);
+        EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (double x) { return x == 0.0; }));
+    }
+
+    ASSERT_NE (processor->irInputChannel, nullptr);
+    EXPECT_EQ (processor->irInputChannelPointers[0], processor->irInputChannel.get());
+    for (const auto& ring : processor->reverbRings)
+    {
+        ASSERT_NE (ring, nullptr);
+        EXPECT_TRUE (std::all_of (ring.get(), ring.get() + 8192, [] (float x) { return x == 0.0f; }));
+    }
+    EXPECT_EQ (processor->reverbReadIndex, 0);
+
+    const float expectedGainsDb[] = { 0.0f, 0.0f, 0.0f, 2.56f, -0.4f, 0.67f };
+    const float expectedCentresHz[] = { 140.0f, 400.0f, 5750.0f, 120.0f, 200.0f, 116.0f };
+    for (size_t band = 0; band < 6; ++band)
+    {
+        EXPECT_FLOAT_EQ (processor->toneBands[band].gainDb, expectedGainsDb[band]);
+        EXPECT_FLOAT_EQ (processor->toneBands[band].centreHz, expectedCentresHz[band]);
+        EXPECT_FLOAT_EQ (processor->toneBands[band].sampleRate, 48000.0f);
+    }
+}
+
+struct LayoutCase
+{
+    juce::AudioChannelSet input;
+    juce::AudioChannelSet output;
+    bool supported;
+};
+
+TEST_F (ProcessorConstructionTest, busLayoutsAreMonoOrStereoWithInputMatchingOutput)
+{
+    const LayoutCase cases[] = {
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false },
+        { juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
+        { juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false },
+        { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::disabled(), false },
+        { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false },
+    };
+
+    for (const auto& layoutCase : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (layoutCase.input);
+        layout.outputBuses.add (layoutCase.output);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), layoutCase.supported)
+            << layoutCase.input.getDescription() << " in, " << layoutCase.output.getDescription() << " out";
+    }
+}
+
+TEST (ProcessorFactory, createPluginFilterMakesAFreshProcessorThatTheCallerOwns)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
+
+    auto* processor = dynamic_cast<EqAudioProcessor*> (created.get());
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ (processor->getParameters().size(), 24);
+}
+
+TEST (ProcessorFactory, createdEditorIsOwnedByTheCallerAndLeavesWindowsAlone)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    EqAudioProcessor processor;
+
+    const int windowsBefore = juce::TopLevelWindow::getNumTopLevelWindows();
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_NE (editor, nullptr);
+    }
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), windowsBefore);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include "processor/EqAudioProcessor.h"
+
+#include <memory>
+
+namespace juce
+{
+// JUCE's own step of its message loop; the loop itself (runDispatchLoopUntil)
+// needs modal loops, which the plug-in is built without.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+// A processor as a host has it right after creation, with JUCE's message
+// thread machinery set up. ctest points HOME and TMPDIR at folders of the
+// build tree, so the preset folder and the temporary files stay there.
+class ProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor = std::make_unique<EqAudioProcessor>(); }
+    void TearDown() override { processor.reset(); }
+
+    // Runs the message loop for a while, so that asynchronous notifications
+    // arrive.
+    static void runMessageLoop (int milliseconds = 50)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        auto* found = processor->parameterState.getParameter (id);
+        if (found == nullptr)
+            throw std::runtime_error (("no parameter " + id).toStdString());
+        return *found;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<EqAudioProcessor> processor;
+};
+
+// Collects the lines written to JUCE's log while it lives.
+class CapturingLogger : public juce::Logger
+{
+public:
+    CapturingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
+
+    juce::StringArray lines;
+
+private:
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::Logger* previous;
+};

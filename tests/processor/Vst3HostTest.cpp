@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+namespace
+{
+
+// The built bundle, hosted the way a VST3 host loads it.
+class Vst3HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (juce::File (VEXMIRE_VST3_BUNDLE).isDirectory()) << VEXMIRE_VST3_BUNDLE;
+        format.findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+
+TEST_F (Vst3HostTest, bundleDescribesOneEffectWithThePluginIdentity)
+{
+    ASSERT_EQ (descriptions.size(), 1);
+    const auto& description = *descriptions[0];
+
+    EXPECT_EQ (description.name, "Vexmire");
+    EXPECT_EQ (description.manufacturerName, "Orvantic");
+    EXPECT_EQ (description.version, "1.0.1");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST_F (Vst3HostTest, hostedInstanceReportsTheTwentyFourParametersByName)
+{
+    ASSERT_EQ (descriptions.size(), 1);
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const char* expectedNames[] = {
+        "Input Gain", "Output Gain", "Presence", "Thickness", "Reverb", "Amp Gain",
+        "Boost Amp Gain", "Is Amp 1", "Is Boost", "Amp Smooth", "IR Selection", "Custom IR Selection",
+        "Model Index", "Noise Gate", "P1 State", "P2 State", "P3 State", "P4 State",
+        "P5 State", "Gain State", "Gate State", "EQ State", "IR Visibility", "Reverb State",
+    };
+
+    // The VST3 wrapper may add its own bypass parameter behind the plug-in's.
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), 24);
+    for (int index = 0; index < 24; ++index)
+        EXPECT_EQ (parameters[index]->getName (100), expectedNames[index]) << "index " << index;
+
+    EXPECT_EQ (instance->getName(), "Vexmire");
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+} // namespace
