@@ -32,7 +32,7 @@ int32_t checkedReceptiveField(int32_t channels, const std::vector<int32_t>& dila
 
     WeightCount needed;
     for (size_t i = 0; i < dilations.size(); ++i)
-        needed.add(DilatedBlock::weightCount(i == 0 ? 1 : channels, channels, batchnorm));
+        DilatedBlock::countWeights(needed, i == 0 ? 1 : channels, channels, batchnorm);
     needed.add(int64_t{channels} + 1);
     if (!needed.equals(weightCount))
         throw std::runtime_error("Didn't touch all the weights when initializing ConvNet");
@@ -41,7 +41,7 @@ int32_t checkedReceptiveField(int32_t channels, const std::vector<int32_t>& dila
         throw std::invalid_argument("Unknown activation \"" + activation + "\"");
 
     // Doubles: exact enough to compare with the limits, and they cannot wrap.
-    const double largest = *std::max_element(dilations.begin(), dilations.end());
+    const int32_t largest = *std::max_element(dilations.begin(), dilations.end());
     const double sum = std::accumulate(dilations.begin(), dilations.end(), 0.0);
     const double blockCount = static_cast<double>(dilations.size());
     const double historyFloats = blocksPerInputArray * largest * (2.0 + blockCount * channels);
@@ -49,9 +49,10 @@ int32_t checkedReceptiveField(int32_t channels, const std::vector<int32_t>& dila
     if (historyFloats > static_cast<double>(maxHistoryFloats)
         || warmUpLayerSteps > static_cast<double>(maxWarmUpLayerSteps))
         throw std::invalid_argument("ConvNet: dilations too large (largest " + std::to_string(largest)
-                                    + ", sum " + std::to_string(sum) + ") for " + std::to_string(dilations.size())
+                                    + ", sum " + std::to_string(static_cast<int64_t>(sum)) + ") for "
+                                    + std::to_string(dilations.size())
                                     + " blocks of " + std::to_string(channels) + " channels");
-    return static_cast<int32_t>(largest);
+    return largest;
 }
 
 } // namespace

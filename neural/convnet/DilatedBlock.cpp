@@ -10,10 +10,13 @@ constexpr int32_t kernelSize = 2;
 
 } // namespace
 
-int64_t DilatedBlock::weightCount(int64_t inChannels, int64_t channels, bool useBatchNorm)
+void DilatedBlock::countWeights(WeightCount& count, int64_t inChannels, int64_t channels, bool useBatchNorm)
 {
-    const int64_t convWeights = kernelSize * channels * inChannels;
-    return convWeights + (useBatchNorm ? BatchNormStage::weightCount(channels) : channels);
+    count.add(kernelSize, channels, inChannels);
+    if (useBatchNorm)
+        count.add(BatchNormStage::weightCount(channels));
+    else
+        count.add(channels); // conv bias
 }
 
 DilatedBlock::DilatedBlock(int32_t inChannels, int32_t channels, int32_t dilation, bool useBatchNorm,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "neural/DilatedConv.h"
+#include "neural/WeightCount.h"
 #include "neural/activations/Activation.h"
 #include "neural/convnet/BatchNormStage.h"
 
@@ -20,8 +21,8 @@ class DilatedBlock
 public:
     using WeightCursor = std::vector<float>::const_iterator;
 
-    // The number of weights one block reads.
-    static int64_t weightCount(int64_t inChannels, int64_t channels, bool useBatchNorm);
+    // Adds the number of weights one block reads.
+    static void countWeights(WeightCount& count, int64_t inChannels, int64_t channels, bool useBatchNorm);
 
     // Reads the convolution (with a bias only without batch normalisation),
     // then the batch normalisation values. activation is a registered
