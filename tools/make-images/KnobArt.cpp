@@ -61,7 +61,7 @@ juce::Image KnobArt::body (juce::Rectangle<int> bodyBounds, juce::Rectangle<int>
                    0, 0);
 
     // Skirt: dark steel with a knurled edge.
-    juce::ColourGradient skirtFill (Palette::steelLight, centre.x, centre.y - skirtRadius, Palette::steelDark, centre.x,
+    juce::ColourGradient skirtFill (juce::Colour (0xff343438), centre.x, centre.y - skirtRadius, juce::Colour (0xff0c0c0d), centre.x,
                                     centre.y + skirtRadius, false);
     g.setGradientFill (skirtFill);
     g.fillPath (circle (centre, skirtRadius));
@@ -75,9 +75,9 @@ juce::Image KnobArt::body (juce::Rectangle<int> bodyBounds, juce::Rectangle<int>
         juce::Path ridge, groove;
         ridge.addPieSegment (square (centre, skirtRadius), from, from + step * 0.5f, ridgeInner);
         groove.addPieSegment (square (centre, skirtRadius), from + step * 0.5f, from + step, ridgeInner);
-        g.setColour (juce::Colours::white.withAlpha (0.02f + 0.11f * light * light));
+        g.setColour (juce::Colours::white.withAlpha (0.01f + 0.20f * light * light * light));
         g.fillPath (ridge);
-        g.setColour (juce::Colours::black.withAlpha (0.55f + 0.25f * (1.0f - light)));
+        g.setColour (juce::Colours::black.withAlpha (0.40f + 0.45f * (1.0f - light)));
         g.fillPath (groove);
     }
     strokeBevel (g, centre, skirtRadius - 0.75f * unit, 1.5f * unit, 0.45f, 0.6f);
@@ -103,7 +103,7 @@ juce::Image KnobArt::body (juce::Rectangle<int> bodyBounds, juce::Rectangle<int>
         const float lobe = std::pow (std::abs (std::cos (from - lightAngle - pi * 0.5f)), 10.0f);
         juce::Path wedge;
         wedge.addPieSegment (square (centre, capRadius), from, from + 2.0f * pi / (float) wedges + 0.002f, 0.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.075f * lobe));
+        g.setColour (juce::Colours::white.withAlpha (0.10f * lobe));
         g.fillPath (wedge);
     }
 
@@ -152,7 +152,7 @@ juce::Image KnobArt::dial (int width, int height, float innerRadius, float outer
 
 juce::Image KnobArt::bigBody()
 {
-    return body (EditorPlacement::bigKnobBody(), EditorPlacement::mainKnob(), 188.0f, 150.0f, 144);
+    return body (EditorPlacement::bigKnobBody(), EditorPlacement::mainKnob(), 188.0f, 150.0f, 120);
 }
 
 juce::Image KnobArt::smallBody()
