@@ -43,7 +43,8 @@ float dotProduct(const float* taps, size_t tapCount, const float* window)
 #if defined(__AVX2__) && defined(__FMA__)
 // Eight output frames per accumulator: each tap is broadcast once and meets
 // Groups × 8 consecutive window samples, so one pass over the taps yields
-// Groups × 8 outputs and the loads, not the multiplies, set the pace.
+// Groups × 8 outputs, and eight independent sums hide the latency of the
+// multiply-adds. Each sum adds its terms in tap order, like a scalar loop.
 template <int Groups>
 void convolveFrames(const float* taps, size_t tapCount, const float* window, double* output)
 {
