@@ -97,7 +97,7 @@ void screw (juce::Graphics& g, juce::Point<float> centre, float angle)
         const juce::Line<float> slot (ArtGeometry::onCircle (centre, radius * 0.65f, arm),
                                       ArtGeometry::onCircle (centre, radius * 0.65f, arm + pi));
         g.setColour (juce::Colours::white.withAlpha (0.12f));
-        g.drawLine (slot.withShortenedStart (0.0f).withShortenedEnd (0.0f), 2.6f);
+        g.drawLine (slot, 2.6f);
         g.setColour (juce::Colours::black.withAlpha (0.85f));
         g.drawLine (slot, 1.8f);
     }

@@ -27,18 +27,18 @@ juce::Path roundedRect (juce::Rectangle<float> area, float corner)
 
 juce::Image ButtonArt::draw (const ArtFonts& fonts, int index, bool lit)
 {
-    const auto& spec = EditorPlacement::buttons()[(size_t) index];
+    const auto& button = EditorPlacement::buttons()[(size_t) index];
     const auto bounds = EditorPlacement::buttonBounds (index);
-    auto image = transparentImage (spec.width, spec.height);
+    auto image = transparentImage (button.width, button.height);
 
     const auto centre = EditorPlacement::plateCentre (index) - bounds.getPosition().toFloat();
     const auto plate = juce::Rectangle<float> (plateWidth, plateHeight).withCentre (centre);
     if (! image.getBounds().toFloat().reduced (5.0f).contains (plate))
-        throw std::runtime_error (std::string ("the plate does not fit into ") + spec.litName);
+        throw std::runtime_error (std::string ("the plate does not fit into ") + button.litName);
 
     juce::Graphics g (image);
     const auto plateShape = roundedRect (plate, cornerSize);
-    const auto label = textOutline (fonts.display (labelHeight), spec.label, plate.getCentre().translated (0.0f, 0.5f),
+    const auto label = textOutline (fonts.display (labelHeight), button.label, plate.getCentre().translated (0.0f, 0.5f),
                                     labelTracking);
 
     if (lit)
@@ -70,7 +70,7 @@ juce::Image ButtonArt::draw (const ArtFonts& fonts, int index, bool lit)
     }
     else
     {
-        g.drawImageAt (softShape (plateShape.createPathWithRoundedCorners (0.0f), juce::Colours::black.withAlpha (0.9f),
+        g.drawImageAt (softShape (plateShape, juce::Colours::black.withAlpha (0.9f),
                                   image.getBounds(), 2),
                        0, 2);
         juce::ColourGradient face (Palette::steelLight, plate.getX(), plate.getY(), Palette::steelDark, plate.getX(),

@@ -17,7 +17,7 @@ constexpr float pi = juce::MathConstants<float>::pi;
 juce::Path resizeSymbol (juce::Point<float> centre)
 {
     juce::Path arrows;
-    const float reach = 13.0f, headSize = 8.0f, shaft = 2.6f;
+    const float reach = 13.0f, headSize = 9.0f, shaft = 3.2f;
     for (const float direction : { 1.0f, -1.0f })
     {
         const juce::Point<float> tip (centre.x + reach * direction, centre.y - reach * direction);
