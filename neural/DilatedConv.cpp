@@ -1,7 +1,41 @@
 #include "neural/DilatedConv.h"
 
+#include <algorithm>
+
 namespace neural
 {
+namespace
+{
+// Eigen's general product takes its packing space from the stack up to 128 KB
+// and from the heap beyond. Slicing the columns keeps the packed input small,
+// and weights too large to pack on the stack take the coefficient-wise
+// product, so no block length makes a product allocate.
+constexpr Eigen::Index packedInputFloats = 8192;
+constexpr Eigen::Index packedWeightFloats = 16384;
+
+template <typename Input, typename Output>
+void multiplyColumns(const Eigen::MatrixXf& weight, const Input& input, Output& output, bool accumulate)
+{
+    if (weight.size() > packedWeightFloats)
+    {
+        if (accumulate)
+            output.noalias() += weight.lazyProduct(input);
+        else
+            output.noalias() = weight.lazyProduct(input);
+        return;
+    }
+    const Eigen::Index slice = std::max<Eigen::Index>(8, packedInputFloats / std::max<Eigen::Index>(1, weight.cols()));
+    for (Eigen::Index start = 0; start < input.cols(); start += slice)
+    {
+        const Eigen::Index count = std::min(slice, input.cols() - start);
+        if (accumulate)
+            output.middleCols(start, count).noalias() += weight * input.middleCols(start, count);
+        else
+            output.middleCols(start, count).noalias() = weight * input.middleCols(start, count);
+    }
+}
+} // namespace
+
 
 void DilatedConv::configure(int32_t inChannels, int32_t outChannels, int32_t kernelSize, bool hasBias, int32_t newDilation)
 {
@@ -32,10 +66,7 @@ void DilatedConv::process(const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen:
     for (int32_t k = 0; k < kernel; ++k)
     {
         const int32_t start = inputStart + (k + 1 - kernel) * dilation;
-        if (k == 0)
-            target.noalias() = taps[0] * input.middleCols(start, numColumns);
-        else
-            target.noalias() += taps[static_cast<size_t>(k)] * input.middleCols(start, numColumns);
+        multiplyColumns(taps[static_cast<size_t>(k)], input.middleCols(start, numColumns), target, k > 0);
     }
     if (bias.size() > 0)
         target.colwise() += bias;

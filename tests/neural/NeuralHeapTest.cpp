@@ -1,7 +1,9 @@
-// Heap use of the WaveNet, seen through malloc itself: Eigen allocates with
+// Heap use of the model layers, seen through malloc itself: Eigen allocates with
 // malloc, not operator new, so this program replaces the C allocation
 // functions (forwarding to glibc's) and counts what this thread does with them.
 
+#include "neural/DilatedConv.h"
+#include "neural/PointwiseConv.h"
 #include "neural/wavenet/WaveNet.h"
 
 #include <gtest/gtest.h>
@@ -183,5 +185,39 @@ TEST(WaveNetFootprint, embeddedModelHoldsAtMostTwelveMegabytes)
     std::printf("[ footprint ] one embedded-size WaveNet holds %.2f MB\n", static_cast<double>(held) / (1024.0 * 1024.0));
     model.reset();
     EXPECT_EQ(watch.bytes(), 0); // nothing is kept behind the model's back
+#endif
+}
+
+TEST(ConvolutionHeap, longBlocksAllocateNothing)
+{
+#ifndef VEXMIRE_COUNTS_MALLOC
+    GTEST_SKIP() << "malloc is not replaceable in this build";
+#else
+    struct Shape
+    {
+        int32_t inChannels;
+        int32_t outChannels;
+    };
+    // Up to weights too large to pack on the stack.
+    for (const Shape shape : { Shape { 1, 16 }, Shape { 16, 16 }, Shape { 12, 5 }, Shape { 64, 64 }, Shape { 200, 160 } })
+    {
+        const int32_t frames = 8192;
+        std::vector<float> weights(static_cast<size_t>(3 * shape.inChannels * shape.outChannels + shape.outChannels), 0.01f);
+        neural::PointwiseConv pointwise(shape.inChannels, shape.outChannels, true);
+        neural::DilatedConv dilated;
+        dilated.configure(shape.inChannels, shape.outChannels, 3, true, 2);
+        auto cursor = weights.cbegin();
+        pointwise.loadWeights(cursor);
+        cursor = weights.cbegin();
+        dilated.loadWeights(cursor);
+        const Eigen::MatrixXf input = Eigen::MatrixXf::Ones(shape.inChannels, frames + 4);
+        Eigen::MatrixXf output(shape.outChannels, frames + 4);
+
+        HeapWatch watch;
+        pointwise.processInto(input.leftCols(frames), output.leftCols(frames));
+        pointwise.addProcessedInto(input.leftCols(frames), output.leftCols(frames));
+        dilated.process(input, output, 4, frames, 0);
+        EXPECT_EQ(watch.allocations(), 0) << shape.inChannels << " x " << shape.outChannels;
+    }
 #endif
 }
