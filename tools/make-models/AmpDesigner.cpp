@@ -76,11 +76,26 @@ void addStage(WaveNetLayer& layer, int firstZ, const Taps& input, double stageDr
     }
 }
 
+// Sets the bias of shape[balancing] so that sum of weight x tanh(bias) is 0:
+// a stage driven into full saturation then swings between rails whose mean is
+// its rest level, so hard playing does not shift the output's DC (a network
+// without coupling capacitors would otherwise thump on every note). Below full
+// saturation the channels' different drives keep the curve asymmetric.
+std::vector<ClipChannel> balancedAtSaturation(std::vector<ClipChannel> shape, size_t balancing)
+{
+    double others = 0.0;
+    for (size_t k = 0; k < shape.size(); ++k)
+        if (k != balancing)
+            others += shape[k].weight * std::tanh(shape[k].bias);
+    shape[balancing].bias = -std::atanh(others / shape[balancing].weight);
+    return shape;
+}
+
 std::vector<ClipChannel> preampShape(double bias)
 {
     // A hard channel with the stage's bias and a soft, oppositely biased one:
     // a rounded knee whose asymmetry follows the bias.
-    return {{1.0, bias, 1.0}, {0.4, -0.5 * bias, 0.8}};
+    return balancedAtSaturation({{1.0, bias, 1.0}, {0.4, 0.0, 0.8}}, 1);
 }
 
 } // namespace
@@ -129,8 +144,8 @@ WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputG
     // head rows carry exactly its activations.
     const double bass = v.bassLevel, mid = v.midLevel, treble = v.trebleLevel;
     const Taps toneStack = {{1, bass - mid}, {2, mid - treble}, {0, treble}};
-    const std::vector<ClipChannel> powerShape = {
-        {1.0, v.powerBias, 1.0}, {0.5, -v.powerBias, 0.7}, {2.0, 0.0, 0.15}, {0.25, 0.0, 0.5}};
+    const auto powerShape = balancedAtSaturation(
+        {{1.0, v.powerBias, 1.0}, {0.5, 0.0, 0.7}, {2.0, 0.0, 0.15}, {0.25, 0.0, 0.5}}, 1);
     double smallSignalGain = 0.0;
     for (const auto& c : powerShape)
         smallSignalGain += c.weight * c.drive * sech2(c.bias);
