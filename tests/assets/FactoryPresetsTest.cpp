@@ -108,8 +108,12 @@ TEST_P (FactoryPresetText, isWhatJucesWriterWritesWithCrLfLines)
     EXPECT_TRUE (text.endsWith ("</DEZizeviDov>\r\n"));
 
     for (int position = 0; position < text.length(); ++position)
+    {
         if (text[position] == '\n')
+        {
             ASSERT_TRUE (position > 0 && text[position - 1] == '\r') << "bare LF at byte " << position;
+        }
+    }
 
     juce::MemoryOutputStream rewritten;
     root->writeTo (rewritten, juce::XmlElement::TextFormat());
@@ -189,7 +193,7 @@ TEST_P (FactoryPresetText, propertiesHoldTheTableValues)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset, FactoryPresetText, ::testing::Range (0, 18),
-                          [] (const auto& info) { return Service::factoryPresetNames[info.param].removeCharacters (" ").toStdString(); });
+                          [] (const ::testing::TestParamInfo<int>& preset) { return Service::factoryPresetNames[preset.param].removeCharacters (" ").toStdString(); });
 
 TEST (FactoryPresetResources, embeddedTextsAreTheCommittedFiles)
 {

@@ -198,7 +198,9 @@ TEST_F (FactoryContentInstallerTest, temporaryFileIsParsedBackOnlyWhenItHoldsXml
         EXPECT_EQ (juce::File (record.path).loadFileAsString(), c.text) << c.what;
         EXPECT_EQ (record.element != nullptr, c.parses) << c.what;
         if (c.parses)
+        {
             EXPECT_EQ (record.element->getStringAttribute ("a"), "1");
+        }
     }
 }
 
