@@ -44,11 +44,12 @@ void checkStackConfig(const std::vector<LayerStackConfig>& configs, size_t i)
         if (dilation < 1)
             refuse(i, "dilation " + number(dilation) + " is below 1");
         receptiveField += static_cast<int64_t>(config.kernelSize - 1) * dilation;
+        // Such a stack could not accept even a single frame. Checked as it
+        // grows, so the sum cannot overflow.
+        if (receptiveField >= layerBufferFrames)
+            refuse(i, "receptive field of at least " + number(receptiveField) + " does not fit the layer buffer ("
+                          + number(layerBufferFrames) + ")");
     }
-    // Such a stack could not accept even a single frame.
-    if (receptiveField >= layerBufferFrames)
-        refuse(i, "receptive field " + number(receptiveField) + " does not fit the layer buffer ("
-                      + number(layerBufferFrames) + ")");
 }
 
 std::string weightShortage(size_t provided)

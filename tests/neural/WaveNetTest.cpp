@@ -306,7 +306,12 @@ TEST(WaveNet, configurationsTheNetworkCannotRunAreRefusedByName)
         { "no head rows", with([](auto& c) { c.headSize = 0; }), "head_size is 0" },
         { "no channels", with([](auto& c) { c.channels = 0; }), "channels is 0" },
         { "receptive field beyond the buffer", with([](auto& c) { c.dilations = { 40000, 40000 }; }),
-          "receptive field 80001" },
+          "receptive field of at least 80001" },
+        { "receptive field past any integer", with([](auto& c) {
+              c.kernelSize = 2147483647;
+              c.dilations = { 2147483647, 2147483647, 2147483647 };
+          }),
+          "receptive field of at least" },
         { "later input size differs from channels",
           { good, { 3, 1, 1, 1, 2, { 1 }, "Tanh", false, false } },
           "input_size (3) doesn't match channels of preceding stack (4)" },
