@@ -15,6 +15,31 @@ std::string format(const char* pattern, double value)
     std::snprintf(text, sizeof text, pattern, value);
     return text;
 }
+std::string range(const double (&db)[2])
+{
+    return format("%+.0f", db[0]) + " … " + format("%+.0f dB", db[1]);
+}
+
+std::string voicingRows()
+{
+    const AmpVoicing& a = amp1Voicing();
+    const AmpVoicing& b = amp2Voicing();
+    auto row = [](const char* name, const std::string& first, const std::string& second) {
+        return std::string("| ") + name + " | " + first + " | " + second + " |\n";
+    };
+    return row("bass cut before the first stage", format("%.0f %%", 100 * a.bassCut), format("%.0f %%", 100 * b.bassCut)) +
+           row("first stage drive, gain 1.0 … 10.0", range(a.stage1DriveDb), range(b.stage1DriveDb)) +
+           row("second stage drive", range(a.stage2DriveDb), range(b.stage2DriveDb)) +
+           row("stage biases (asymmetry)", format("%.2f", a.stage1Bias) + ", " + format("%.2f", a.stage2Bias),
+               format("%.2f", b.stage1Bias) + ", " + format("%.2f", b.stage2Bias)) +
+           row("tone stack lows / mids / highs",
+               format("%.2f", a.bassLevel) + " / " + format("%.2f", a.midLevel) + " / " + format("%.2f", a.trebleLevel),
+               format("%.2f", b.bassLevel) + " / " + format("%.2f", b.midLevel) + " / " + format("%.2f", b.trebleLevel)) +
+           row("power stage drive", format("%.2f", a.powerDrive), format("%.2f", b.powerDrive)) +
+           row("loudness, gain 1.0 … 10.0", format("%.1f", a.loudnessDb[0]) + " … " + format("%.1f dB", a.loudnessDb[1]),
+               format("%.1f", b.loudnessDb[0]) + " … " + format("%.1f dB", b.loudnessDb[1]));
+}
+
 } // namespace
 
 std::string modelsReadme(const std::vector<ModelFigures>& table)
@@ -52,7 +77,17 @@ std::string modelsReadme(const std::vector<ModelFigures>& table)
         "- Every other weight is zero: unused layers pass the residual on untouched and add nothing.\n"
         "  The input-to-output delay is 62 samples (1.3 ms).\n"
         "\n"
-        "Amp 1: " + amp1Voicing().description + ". Amp 2: " + amp2Voicing().description + ".\n"
+        "\n"
+        "## The two voicings\n"
+        "\n"
+        "| | amp 1 | amp 2 |\n"
+        "|---|---|---|\n"
+        "| character | " + amp1Voicing().description + " | " + amp2Voicing().description + " |\n" +
+        voicingRows() +
+        "\n"
+        "To listen, render the plucked test notes through a model and a cabinet:\n"
+        "`make_models --listen assets/models/AMP2-GAIN7.0.json assets/impulses/ir01.bin out.wav`\n"
+        "(a 48000 Hz float WAV file; `sox out.wav -n spectrogram` draws it).\n"
         "\n"
         "## Measurements\n"
         "\n"
@@ -67,7 +102,7 @@ std::string modelsReadme(const std::vector<ModelFigures>& table)
     for (const auto& row : table)
         text += "| " + row.fileName + " | " + format("%.2f %%", row.thdPercent[0]) + " | " +
                 format("%.2f %%", row.thdPercent[1]) + " | " + format("%.2f %%", row.thdPercent[2]) + " | " +
-                format("%.1f dB", row.sineLevelDb) + " | " + format("%.2f dB", row.loudnessDb) + " |\n";
+                format("%.1f dBFS", row.sineLevelDb) + " | " + format("%.2f dB", row.loudnessDb) + " |\n";
     text += "\n"
             "Regenerate with `scripts/make-assets` (or `tools/make-models/generate.sh <tools build dir>\n"
             "<repo root>`); the output is byte for byte the same on every run.\n";
