@@ -35,6 +35,12 @@ void DSP::sizeOutputs(size_t numChannels, size_t numFrames)
         channel.resize(numFrames, 0.0);
 }
 
+void DSP::reserveFrames(size_t numChannels, size_t maxFrames)
+{
+    // Outputs only shrink in place, so sizing them once for the longest block is enough.
+    sizeOutputs(numChannels, maxFrames);
+}
+
 double** DSP::outputPointerArray()
 {
     for (size_t channel = 0; channel < outputs.size(); ++channel)

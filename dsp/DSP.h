@@ -36,6 +36,12 @@ public:
     // unchanged. Overriders call this base version first.
     virtual void sizeOutputs(size_t numChannels, size_t numFrames);
 
+    // Sizes every buffer for blocks of up to maxFrames frames of numChannels
+    // channels, so that no later block of that shape or smaller allocates.
+    // For the message thread, before audio runs. Overriders call this base
+    // version first.
+    virtual void reserveFrames(size_t numChannels, size_t maxFrames);
+
 protected:
     // Points every entry of mOutputPointers at its channel's first sample (a
     // resize may have moved it) and returns mOutputPointers.

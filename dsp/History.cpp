@@ -9,6 +9,12 @@ History::History() = default;
 
 History::~History() = default;
 
+void History::reserveFrames(size_t numChannels, size_t maxFrames)
+{
+    DSP::reserveFrames(numChannels, maxFrames);
+    ensureHistoryCapacity(maxFrames);
+}
+
 void History::ensureHistoryCapacity(size_t numFrames)
 {
     // Ten spans long, so that the rewind copy is needed only about once every

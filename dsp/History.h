@@ -21,6 +21,10 @@ public:
     History();
     ~History() override;
 
+    // Also grows the history for blocks of up to maxFrames frames; growing
+    // clears past input.
+    void reserveFrames(size_t numChannels, size_t maxFrames) override;
+
 protected:
     // Grows the history to 10 × max(numFrames, historyRequiredLength) samples
     // when it is shorter. Growing clears all of it, past input included, and

@@ -26,7 +26,9 @@ void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (! state.hasProperty ("firstLoad"))
         state.setProperty ("firstLoad", true, nullptr);
 
-    if (auto xml = state.createXml())
+    // copyState() first moves the parameters' latest values into their PARAM
+    // children: the tree alone can lag behind a change made moments ago.
+    if (auto xml = parameterState.copyState().createXml())
         copyXmlToBinary (*xml, destData);
 }
 

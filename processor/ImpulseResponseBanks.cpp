@@ -16,6 +16,14 @@ juce::String factoryBlobName (int n)
     return "ir" + juce::String (n).paddedLeft ('0', 2) + ".bin";
 }
 
+// Sized here for the longest block, so that the audio thread's first block
+// with a new response allocates nothing.
+std::shared_ptr<dsp::ImpulseResponse> readyForAudio (std::shared_ptr<dsp::ImpulseResponse> impulseResponse)
+{
+    impulseResponse->reserveFrames (1, (size_t) EqAudioProcessor::maxBlockSize);
+    return impulseResponse;
+}
+
 } // namespace
 
 void EqAudioProcessor::loadFactoryImpulseResponse (int n)
@@ -30,7 +38,7 @@ void EqAudioProcessor::loadFactoryImpulseResponse (int n)
     const auto sampleData = dsp::readIrSampleBlob (blob.data, (size_t) blob.size);
 
     // The blob's own rate as the running rate: factory responses are never resampled.
-    factoryImpulseResponses[(size_t) n - 1] = std::make_shared<dsp::ImpulseResponse> (sampleData, sampleData.sampleRate);
+    factoryImpulseResponses[(size_t) n - 1] = readyForAudio (std::make_shared<dsp::ImpulseResponse> (sampleData, sampleData.sampleRate));
 }
 
 void EqAudioProcessor::fillFactoryIrBox()
@@ -64,8 +72,8 @@ void EqAudioProcessor::scanCustomIrFolder (const juce::File& folder)
         customIrBox.addItem (file.getFileNameWithoutExtension(), id++);
         // A file the WAV reader refuses keeps its item and its place; its
         // response has no taps.
-        scanned.push_back (std::make_shared<dsp::ImpulseResponse> (file.getFullPathName().toRawUTF8(),
-                                                                   customImpulseResponseRate));
+        scanned.push_back (readyForAudio (std::make_shared<dsp::ImpulseResponse> (file.getFullPathName().toRawUTF8(),
+                                                                                  customImpulseResponseRate)));
     }
 
     customIrBox.addItem ("Off", id);

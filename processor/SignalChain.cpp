@@ -76,6 +76,10 @@ void EqAudioProcessor::prepareToPlay (double sampleRate, int)
     // the rings, and the longest delay they hold is used instead.
     reverbReadIndex = 0;
     reverbWriteIndex = std::min ((int) (sampleRate * 0.035), reverbRingSize - 1);
+
+    // The audio thread must not size these on its first blocks.
+    gateTrigger.reserveFrames (1, (size_t) maxBlockSize);
+    gateGain.reserveFrames (1, (size_t) maxBlockSize);
 }
 
 void EqAudioProcessor::releaseResources() {}

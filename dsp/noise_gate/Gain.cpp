@@ -42,4 +42,14 @@ double** Gain::processFrames(double** inputs, size_t numChannels, size_t numFram
     return outputPointerArray();
 }
 
+void Gain::reserveFrames(size_t numChannels, size_t maxFrames)
+{
+    DSP::reserveFrames(numChannels, maxFrames);
+    // The Trigger copies its reductions in; copies into vectors of this
+    // capacity allocate nothing.
+    reductionDb.resize(numChannels);
+    for (auto& channel : reductionDb)
+        channel.reserve(maxFrames);
+}
+
 } // namespace dsp::noise_gate

@@ -26,6 +26,9 @@ public:
     // the Trigger's last block differs from (numChannels, numFrames).
     double** processFrames(double** inputs, size_t numChannels, size_t numFrames) override;
 
+    // Also makes room for the Trigger's reductions of blocks up to maxFrames.
+    void reserveFrames(size_t numChannels, size_t maxFrames) override;
+
 private:
     friend class Trigger;
 

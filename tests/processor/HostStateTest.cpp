@@ -1,0 +1,279 @@
+#include "ProcessorTestSupport.h"
+
+#include <random>
+
+namespace
+{
+
+struct TemporaryFolder
+{
+    TemporaryFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("hoststate", ""))
+    {
+        folder.createDirectory();
+    }
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+class HostStateTest : public ProcessorTest
+{
+protected:
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        return block;
+    }
+
+    void restore (const juce::MemoryBlock& block) { processor->setStateInformation (block.getData(), (int) block.getSize()); }
+
+    // A state block of the given tree, as a host would hand it back.
+    static juce::MemoryBlock pack (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    }
+
+    // The current state tree as XML with some properties changed.
+    std::unique_ptr<juce::XmlElement> stateWith (const juce::NamedValueSet& properties)
+    {
+        save();
+        auto xml = processor->parameterState.state.createXml();
+        for (const auto& property : properties)
+            xml->setAttribute (property.name, property.value.toString());
+        return xml;
+    }
+
+    juce::String stateText() { return processor->parameterState.state.toXmlString(); }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+};
+
+TEST_F (HostStateTest, stateRoundTripsIntoANewProcessor)
+{
+    setParameter ("input gain", 4.5f);
+    setParameter ("amp gain", 7.5f);
+    setParameter ("noise gate", -72.4f);
+    setParameter ("is amp 1", 0.0f);
+    processor->presetSlotNames[2] = "My Lead";
+    processor->mainKnobIndex = 4;
+    processor->mainKnobParameterId = "reverb";
+    processor->lastPresetSlot = 3;
+    processor->presetPanelVisible = true;
+    processor->lastTouchedIrBox = &processor->customIrBox;
+    processor->storedPresetPath = "/somewhere/else.preset";
+    const auto block = save();
+
+    processor = std::make_unique<EqAudioProcessor>();
+    restore (block);
+
+    EXPECT_FLOAT_EQ (parameter ("input gain").convertFrom0to1 (parameter ("input gain").getValue()), 4.5f);
+    EXPECT_FLOAT_EQ (parameter ("amp gain").convertFrom0to1 (parameter ("amp gain").getValue()), 7.5f);
+    EXPECT_NEAR (parameter ("noise gate").convertFrom0to1 (parameter ("noise gate").getValue()), -72.4f, 1e-4f);
+    EXPECT_LT (parameter ("is amp 1").getValue(), 0.5f);
+    EXPECT_EQ (processor->presetSlotNames[2], "My Lead");
+    EXPECT_EQ (processor->presetSlotNames[0], "Planet Crusher");
+    EXPECT_EQ (processor->mainKnobIndex, 4);
+    EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+    EXPECT_EQ (processor->lastPresetSlot, 3);
+    EXPECT_TRUE (processor->presetPanelVisible);
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
+    EXPECT_EQ (processor->storedPresetPath, "/somewhere/else.preset");
+    EXPECT_TRUE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
+    EXPECT_EQ (processor->parameterState.state.getProperty ("p3n").toString(), "My Lead");
+}
+
+TEST_F (HostStateTest, saveWritesUserInterfaceMembersIntoTheLiveTree)
+{
+    processor->irVisible = true;
+    processor->presetSlotNames[4] = "Clean";
+    save();
+    const auto& state = processor->parameterState.state;
+    EXPECT_TRUE ((bool) state.getProperty ("irVisibility"));
+    EXPECT_TRUE ((bool) state.getProperty ("lastTouchedDropdown"));
+    EXPECT_EQ (state.getProperty ("currentMainKnobID").toString(), "amp gain");
+    EXPECT_EQ (state.getProperty ("p5n").toString(), "Clean");
+    EXPECT_EQ (state.getProperty ("presetPath").toString(), "");
+}
+
+TEST_F (HostStateTest, secondSaveKeepsFirstLoadAsTheTreeHasIt)
+{
+    save();
+    processor->parameterState.state.setProperty ("firstLoad", false, nullptr);
+    const auto block = save();
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
+
+    processor = std::make_unique<EqAudioProcessor>();
+    restore (block);
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
+}
+
+TEST_F (HostStateTest, oldDefaultSlotNamesGiveWayToTheCurrentDefaults)
+{
+    const struct
+    {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        { "Capt. Crunch", "Hellbound" },
+        // Another letter case is a name the user gave.
+        { "capt. crunch", "capt. crunch" },
+        { "Riffs", "Riffs" },
+    };
+
+    for (const auto& entry : cases)
+    {
+        auto xml = stateWith ({});
+        xml->setAttribute ("p2n", entry.stored);
+        processor = std::make_unique<EqAudioProcessor>();
+        restore (pack (*xml));
+        EXPECT_EQ (processor->presetSlotNames[1], entry.expected) << entry.stored;
+        EXPECT_EQ (processor->parameterState.state.getProperty ("p2n").toString(), entry.expected) << entry.stored;
+    }
+}
+
+TEST_F (HostStateTest, rootTagIsComparedWithoutRegardToCase)
+{
+    const struct
+    {
+        const char* tag;
+        bool accepted;
+    } cases[] = { { "DEZizeviDov", true }, { "dezizevidov", true }, { "DEZIZEVIDOV", true }, { "Vexmire", false } };
+
+    for (const auto& entry : cases)
+    {
+        processor = std::make_unique<EqAudioProcessor>();
+        auto xml = stateWith ({});
+        xml->setTagName (entry.tag);
+        xml->setAttribute ("currentMainKnobID", "noise gate");
+        restore (pack (*xml));
+        EXPECT_EQ (processor->mainKnobParameterId, entry.accepted ? "noise gate" : "amp gain") << entry.tag;
+        // The tree keeps its own type whatever the stored tag's case.
+        EXPECT_EQ (processor->parameterState.state.getType().toString(), "DEZizeviDov") << entry.tag;
+    }
+}
+
+TEST_F (HostStateTest, absentPropertiesRestoreTheirDefaults)
+{
+    juce::XmlElement xml ("DEZizeviDov");
+    processor->mainKnobParameterId = "reverb";
+    processor->mainKnobIndex = 3;
+    processor->presetPanelVisible = true;
+    restore (pack (xml));
+
+    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+    EXPECT_EQ (processor->mainKnobIndex, 0);
+    EXPECT_EQ (processor->lastPresetSlot, 0);
+    EXPECT_FALSE (processor->presetPanelVisible);
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+    EXPECT_EQ (processor->presetSlotNames[0], "Planet Crusher");
+}
+
+TEST_F (HostStateTest, lastImpulseResponseIsReselectedInItsList)
+{
+    TemporaryFolder custom;
+    for (const char* name : { "b.wav", "A.wav", "c.wav", "d.wav" })
+        custom.folder.getChildFile (name).replaceWithText ("not a wav file");
+
+    const struct
+    {
+        const char* lastIr; // nullptr: absent
+        int factoryId;
+        int customId;
+    } cases[] = { { "22", 0, 3 }, { "19", 19, 0 }, { "7", 7, 0 }, { nullptr, 0, 0 } };
+
+    for (const auto& entry : cases)
+    {
+        processor = std::make_unique<EqAudioProcessor>();
+        auto xml = stateWith ({});
+        xml->setAttribute ("customIR", custom.folder.getChildFile ("A.wav").getFullPathName());
+        if (entry.lastIr != nullptr)
+            xml->setAttribute ("lastIR", entry.lastIr);
+        int factoryChanges = 0;
+        processor->factoryIrBox.onChange = [&] { ++factoryChanges; };
+        restore (pack (*xml));
+
+        EXPECT_EQ (processor->factoryIrBox.getSelectedId(), entry.factoryId) << (entry.lastIr ? entry.lastIr : "absent");
+        EXPECT_EQ (processor->customIrBox.getSelectedId(), entry.customId) << (entry.lastIr ? entry.lastIr : "absent");
+        // The notification comes later, and only for a change.
+        EXPECT_EQ (factoryChanges, 0);
+        runMessageLoop();
+        EXPECT_EQ (factoryChanges, entry.factoryId != 0 ? 1 : 0) << (entry.lastIr ? entry.lastIr : "absent");
+    }
+}
+
+TEST_F (HostStateTest, customFolderIsRescannedInBaseNameOrder)
+{
+    TemporaryFolder custom;
+    for (const char* name : { "b.wav", "A.wav", "c.wav" })
+        custom.folder.getChildFile (name).replaceWithText ("not a wav file");
+
+    // The chosen file itself may be gone: its folder still counts.
+    auto xml = stateWith ({});
+    xml->setAttribute ("customIR", custom.folder.getChildFile ("gone.wav").getFullPathName());
+    restore (pack (*xml));
+
+    const auto& box = processor->customIrBox;
+    ASSERT_EQ (box.getNumItems(), 4);
+    const char* expected[] = { "A", "b", "c", "Off" };
+    for (int index = 0; index < 4; ++index)
+    {
+        EXPECT_EQ (box.getItemText (index), expected[index]);
+        EXPECT_EQ (box.getItemId (index), index + 1);
+    }
+    EXPECT_EQ (processor->customImpulseResponses.size(), 3u);
+}
+
+TEST_F (HostStateTest, missingCustomFolderKeepsTheCustomList)
+{
+    TemporaryFolder custom;
+    custom.folder.getChildFile ("x.wav").replaceWithText ("not a wav file");
+    processor->scanCustomIrFolder (custom.folder);
+    ASSERT_EQ (processor->customIrBox.getNumItems(), 2);
+
+    for (const char* path : { "/no/such/folder/x.wav", "relative/x.wav", "" })
+    {
+        auto xml = stateWith ({});
+        xml->setAttribute ("customIR", path);
+        restore (pack (*xml));
+        EXPECT_EQ (processor->customIrBox.getNumItems(), 2) << path;
+        EXPECT_EQ (processor->customImpulseResponses.size(), 1u) << path;
+    }
+}
+
+TEST_F (HostStateTest, foreignRandomAndTruncatedBlocksChangeNothing)
+{
+    processor->mainKnobParameterId = "reverb";
+    setParameter ("output gain", 5.0f);
+    const auto good = save();
+    const auto before = stateText();
+
+    std::vector<juce::MemoryBlock> bad;
+    std::mt19937 random (7);
+    for (int size : { 0, 1, 7, 8, 64, 4096 })
+    {
+        juce::MemoryBlock block ((size_t) size);
+        for (size_t i = 0; i < block.getSize(); ++i)
+            block[i] = (char) (random() & 0xff);
+        bad.push_back (block);
+    }
+    for (size_t size : { (size_t) 4, (size_t) 9, good.getSize() / 2, good.getSize() - 1 })
+        bad.emplace_back (good.getData(), size);
+    bad.push_back (pack (juce::XmlElement ("SomeOtherPlugin")));
+
+    for (const auto& block : bad)
+    {
+        restore (block);
+        EXPECT_EQ (processor->mainKnobParameterId, "reverb") << block.getSize();
+        EXPECT_EQ (stateText(), before) << block.getSize();
+    }
+}
+
+} // namespace

@@ -1,0 +1,476 @@
+#include "ProcessorTestSupport.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+// A model that passes its input through and counts its blocks, so that the
+// chain around it can be checked sample for sample.
+class CountingModel : public neural::DSP
+{
+public:
+    explicit CountingModel (double gain = 1.0) : DSP (48000.0), gain (gain) {}
+
+    void processSamples (double* input, double* output, int32_t numFrames) override
+    {
+        ++blocks;
+        for (int32_t frame = 0; frame < numFrames; ++frame)
+            output[frame] = input[frame] * gain;
+    }
+
+    int blocks = 0;
+    double gain;
+};
+
+class SignalChainTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        configure();
+    }
+
+    // A new processor in place of the current one, for cases that compare runs.
+    void replaceProcessor()
+    {
+        processor = std::make_unique<EqAudioProcessor>();
+        configure();
+    }
+
+    void configure()
+    {
+        // Unity input and output gain, gate off, no reverb: only the fixed bands colour the signal.
+        setParameter ("input gain", 0.0f);
+        setParameter ("output gain", 3.5f);
+        setParameter ("noise gate", -100.0f);
+        setParameter ("reverb", 0.0f);
+    }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    void useModel (std::shared_ptr<neural::DSP> model)
+    {
+        std::atomic_store (&processor->pendingAmpModel, model);
+    }
+
+    void prepare (int channels, double sampleRate = 48000.0)
+    {
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (processor->setBusesLayout (layout));
+        processor->setRateAndBufferSizeDetails (sampleRate, 512);
+        processor->prepareToPlay (sampleRate, 512);
+    }
+
+    juce::AudioBuffer<float> process (juce::AudioBuffer<float> buffer)
+    {
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        return buffer;
+    }
+
+    static juce::AudioBuffer<float> constant (int channels, int frames, float value)
+    {
+        juce::AudioBuffer<float> buffer (channels, frames);
+        for (int channel = 0; channel < channels; ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value, frames);
+        return buffer;
+    }
+
+    static juce::AudioBuffer<float> tone (int channels, int frames, int offset = 0)
+    {
+        juce::AudioBuffer<float> buffer (channels, frames);
+        for (int channel = 0; channel < channels; ++channel)
+            for (int frame = 0; frame < frames; ++frame)
+                buffer.setSample (channel, frame, 0.25f * (float) std::sin (0.05 * (frame + offset)));
+        return buffer;
+    }
+
+    bool ampSmooth() { return parameter ("amp smooth").getValue() >= 0.5f; }
+};
+
+TEST_F (SignalChainTest, prepareDerivesTheRateDependentLengths)
+{
+    const struct
+    {
+        double rate;
+        unsigned int crossfade, fadeIn;
+        int writeIndex;
+        float b0, a1;
+    } cases[] = {
+        { 48000.0, 9600, 24000, 1680, 0.16591f, -0.66818f },
+        { 44100.0, 8820, 22050, 1543, 0.17833f, -0.64335f },
+        // 35 ms no longer fits the rings: the longest delay they hold.
+        { 384000.0, 76800, 192000, 8191, 0.02395f, -0.95209f },
+    };
+
+    for (const auto& expected : cases)
+    {
+        processor->prepareToPlay (expected.rate, 512);
+        EXPECT_EQ (processor->crossfadeLength, expected.crossfade);
+        EXPECT_EQ (processor->fadeInLength, expected.fadeIn);
+        EXPECT_EQ (processor->reverbWriteIndex, expected.writeIndex);
+        EXPECT_EQ (processor->reverbReadIndex, 0);
+        EXPECT_NEAR (processor->crossfadeLowpass.b0, expected.b0, 1e-4f);
+        EXPECT_EQ (processor->crossfadeLowpass.b1, processor->crossfadeLowpass.b0);
+        EXPECT_NEAR (processor->crossfadeLowpass.a1, expected.a1, 1e-4f);
+        EXPECT_EQ (processor->getInputLevelDb(), -100.0f);
+        EXPECT_EQ (processor->getOutputLevelDb(), -100.0f);
+        // Tone bands follow the host rate; the fixed bands keep their 48 kHz tuning.
+        EXPECT_EQ (processor->toneBands[1].sampleRate, (float) expected.rate);
+        EXPECT_EQ (processor->toneBands[4].sampleRate, 48000.0f);
+    }
+}
+
+TEST_F (SignalChainTest, monoRunsOnChannelZeroAloneAndMatchesStereoOfTheSameSignal)
+{
+    auto model = std::make_shared<CountingModel>();
+    useModel (model);
+    prepare (1);
+    const auto mono = process (tone (1, 512));
+
+    replaceProcessor();
+    useModel (std::make_shared<CountingModel>());
+    prepare (2);
+    const auto stereo = process (tone (2, 512));
+
+    for (int frame = 0; frame < 512; ++frame)
+    {
+        EXPECT_FLOAT_EQ (mono.getSample (0, frame), stereo.getSample (0, frame)) << frame;
+        EXPECT_FLOAT_EQ (stereo.getSample (1, frame), stereo.getSample (0, frame)) << frame;
+    }
+}
+
+TEST_F (SignalChainTest, monoReverbRunsOnChannelZero)
+{
+    useModel (std::make_shared<CountingModel>());
+    setParameter ("reverb", 0.5f);
+    prepare (1);
+
+    auto impulse = constant (1, 8192, 0.0f);
+    impulse.setSample (0, 0, 1.0f);
+    const auto first = process (impulse);
+    // The tail arrives after the 35 ms pre-delay plus the reverb's own delays.
+    double tail = 0.0;
+    for (int frame = 0; frame < 1680 + 2679; ++frame)
+        EXPECT_LT (std::abs (first.getSample (0, frame)), frame == 0 ? 2.0f : 0.1f) << frame;
+    for (int frame = 1680 + 2679; frame < 8192; ++frame)
+        tail += std::abs (first.getSample (0, frame));
+    EXPECT_GT (tail, 1e-4);
+}
+
+TEST_F (SignalChainTest, stereoInputRampContinuesFromChannelZeroIntoChannelOne)
+{
+    useModel (std::make_shared<CountingModel>());
+    prepare (2);
+    process (constant (2, 512, 0.0f));
+
+    // From factor 1 toward 10^(6/10) over 9600 steps; channel 1 takes the steps after channel 0's.
+    setParameter ("input gain", 6.0f);
+    const auto target = (float) std::pow (10.0, 0.6);
+    const auto rampValue = [target] (int step) { return 1.0f + (target - 1.0f) * (float) step / 9600.0f; };
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 1.0f, 512);
+    process (buffer);
+
+    // The mono sum holds half of channel 1's gain.
+    const auto& mono = processor->workBuffers[0];
+    for (int frame = 0; frame < 512; frame += 51)
+        EXPECT_NEAR (mono[(size_t) frame] * 2.0, rampValue (512 + frame + 1), 1e-4) << frame;
+
+    // 9600 steps at two per frame: done after 4800 frames.
+    for (int block = 0; block < 9; ++block)
+        process (constant (2, 512, 0.0f));
+    process (buffer);
+    EXPECT_NEAR (processor->workBuffers[0][100] * 2.0, target, 1e-5);
+}
+
+TEST_F (SignalChainTest, gateRunsFromItsMinus99Point8Step)
+{
+    // A very quiet signal far below every threshold: only a running gate changes it.
+    const struct
+    {
+        float threshold;
+        bool gated;
+    } cases[] = { { -100.0f, false }, { -99.9f, false }, { -99.8f, true } };
+
+    juce::AudioBuffer<float> reference;
+    for (const auto& entry : cases)
+    {
+        replaceProcessor();
+        useModel (std::make_shared<CountingModel>());
+        setParameter ("noise gate", entry.threshold);
+        prepare (1);
+
+        process (constant (1, 4800, 1e-7f));
+        const auto output = process (constant (1, 4800, 1e-7f));
+        if (! entry.gated)
+        {
+            if (reference.getNumSamples() == 0)
+                reference = output;
+            EXPECT_EQ (output.getSample (0, 4000), reference.getSample (0, 4000)) << entry.threshold;
+            EXPECT_GT (output.getSample (0, 4000), 0.5e-7f) << entry.threshold;
+        }
+        else
+        {
+            EXPECT_LT (std::abs (output.getSample (0, 4000)), 0.5f * reference.getSample (0, 4000)) << entry.threshold;
+        }
+    }
+}
+
+TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
+{
+    auto oldModel = std::make_shared<CountingModel> (0.0);
+    processor->previousAmpModel = oldModel;
+    prepare (2);
+    useModel (oldModel);
+    process (constant (2, 512, 0.0f));
+
+    auto newModel = std::make_shared<CountingModel> (1.0);
+    processor->requestAmpCrossfade();
+    useModel (newModel);
+
+    // 9600 samples: 18 blocks of 512 leave the fade running, the 19th ends it.
+    for (int block = 0; block < 18; ++block)
+        process (constant (2, 512, 0.1f));
+    EXPECT_TRUE (ampSmooth());
+    EXPECT_EQ (oldModel->blocks, 1 + 18);
+    process (constant (2, 512, 0.1f));
+    EXPECT_FALSE (ampSmooth());
+    EXPECT_EQ (processor->previousAmpModel, newModel);
+
+    // Only the active model runs after the fade.
+    process (constant (2, 512, 0.1f));
+    EXPECT_EQ (oldModel->blocks, 1 + 19);
+    EXPECT_EQ (newModel->blocks, 20);
+}
+
+TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
+{
+    // Old model silent, new model unity: the model output rises with the fade position.
+    auto oldModel = std::make_shared<CountingModel> (0.0);
+    processor->previousAmpModel = oldModel;
+    prepare (1);
+    processor->requestAmpCrossfade();
+    useModel (std::make_shared<CountingModel> (1.0));
+
+    process (constant (1, 4800, 0.5f));
+    const auto& modelOutput = processor->workBuffers[1];
+    // The low-pass lags behind the rising mix, so the output stays below it.
+    EXPECT_GT (modelOutput[2400], 0.0);
+    EXPECT_LT (modelOutput[2400], 0.5 * 2400.0 / 9600.0);
+    EXPECT_GT (modelOutput[4799], modelOutput[2400]);
+    process (constant (1, 4800, 0.5f));
+    // The fade ended on the block's last sample.
+    EXPECT_FALSE (ampSmooth());
+    process (constant (1, 100, 0.5f));
+    EXPECT_NEAR (modelOutput[50], 0.5, 1e-6);
+}
+
+TEST_F (SignalChainTest, emptyPreviousSlotFadesInFromSilence)
+{
+    processor->previousAmpModel.reset();
+    prepare (1);
+    processor->requestAmpCrossfade();
+    useModel (std::make_shared<CountingModel> (1.0));
+
+    process (constant (1, 512, 0.5f));
+    EXPECT_LT (std::abs (processor->workBuffers[1][0]), 1e-6);
+    EXPECT_GT (processor->workBuffers[1][511], 0.0);
+}
+
+TEST_F (SignalChainTest, reselectingTheActiveModelRunsItTwicePerBlockUntilTheFadeEnds)
+{
+    auto model = std::make_shared<CountingModel>();
+    processor->previousAmpModel = model;
+    prepare (1);
+    useModel (model);
+    process (constant (1, 512, 0.1f));
+    EXPECT_EQ (model->blocks, 1);
+
+    processor->requestAmpCrossfade();
+    useModel (model);
+    process (constant (1, 4800, 0.1f));
+    EXPECT_EQ (model->blocks, 3);
+    process (constant (1, 4800, 0.1f));
+    EXPECT_EQ (model->blocks, 5);
+    EXPECT_FALSE (ampSmooth());
+    process (constant (1, 512, 0.1f));
+    EXPECT_EQ (model->blocks, 6);
+}
+
+TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
+{
+    useModel (std::make_shared<CountingModel>());
+    prepare (2);
+    processor->toneBandGains[0].store (3.0f);
+    processor->toneBandGains[1].store (6.0f);
+    processor->toneBandGains[2].store (-4.0f);
+
+    process (constant (2, 512, 0.0f));
+    EXPECT_EQ (processor->toneBands[0].gainDb, 3.0f);
+    EXPECT_EQ (processor->toneBands[2].gainDb, -4.0f);
+    // Two steps per stereo frame of the 9600-step ramp.
+    EXPECT_NEAR (processor->toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
+
+    for (int block = 0; block < 9; ++block)
+        process (constant (2, 512, 0.0f));
+    EXPECT_EQ (processor->toneBands[1].gainDb, 6.0f);
+}
+
+TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
+{
+    useModel (std::make_shared<CountingModel>());
+    setParameter ("reverb", 0.6f);
+    prepare (2);
+    process (tone (2, 4096));
+    process (tone (2, 4096, 4096));
+
+    setParameter ("reverb", 0.0f);
+    const auto readIndex = processor->reverbReadIndex;
+    const auto writeIndex = processor->reverbWriteIndex;
+    for (int block = 0; block < 40; ++block)
+        process (constant (2, 2048, 0.0f));
+    EXPECT_EQ (processor->reverbReadIndex, readIndex);
+    EXPECT_EQ (processor->reverbWriteIndex, writeIndex);
+
+    // Back up: the first samples heard are what the rings held between the two positions.
+    std::vector<float> held (256);
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = processor->reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
+    setParameter ("reverb", 0.6f);
+    const auto raised = process (constant (2, 256, 0.0f));
+    float largest = 0.0f;
+    for (int frame = 0; frame < 256; ++frame)
+    {
+        EXPECT_NEAR (raised.getSample (0, frame), held[(size_t) frame], 1e-6f) << frame;
+        largest = std::max (largest, std::abs (held[(size_t) frame]));
+    }
+    EXPECT_GT (largest, 1e-5f);
+}
+
+TEST_F (SignalChainTest, presetFadeInRisesOverHalfASecondAndIgnoresASecondRequest)
+{
+    useModel (std::make_shared<CountingModel>());
+    prepare (2);
+    auto reference = std::move (processor);
+    replaceProcessor();
+    useModel (std::make_shared<CountingModel>());
+    prepare (2);
+
+    const auto runBoth = [&] (int frames, int offset)
+    {
+        auto faded = process (tone (2, frames, offset));
+        std::swap (reference, processor);
+        auto plain = process (tone (2, frames, offset));
+        std::swap (reference, processor);
+        return std::make_pair (faded, plain);
+    };
+
+    processor->fadeInRequested.store (true);
+    for (int block = 0; block < 6; ++block)
+    {
+        if (block == 3)
+            processor->fadeInRequested.store (true); // a second preset: the fade goes on
+        const auto [faded, plain] = runBoth (4000, block * 4000);
+        for (int frame = 0; frame < 4000; frame += 997)
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_NEAR (faded.getSample (channel, frame),
+                             plain.getSample (channel, frame) * (float) (block * 4000 + frame) / 24000.0f,
+                             1e-6f)
+                    << block << " " << frame;
+    }
+    EXPECT_FALSE (processor->fadeInRequested.load());
+    const auto [faded, plain] = runBoth (512, 24000);
+    EXPECT_EQ (faded.getSample (1, 100), plain.getSample (1, 100));
+}
+
+TEST_F (SignalChainTest, metersJumpUpAndFallLinearlyOverHalfASecond)
+{
+    useModel (std::make_shared<CountingModel>());
+    prepare (1);
+
+    process (constant (1, 4800, 0.5f));
+    const auto loud = processor->getInputLevelDb();
+    EXPECT_NEAR (loud, 20.0f * std::log10 (0.5f), 1e-3f);
+    EXPECT_GT (processor->getOutputLevelDb(), -100.0f);
+
+    // The fall starts with the first silent block and takes 24000 steps to -100.
+    process (constant (1, 4800, 0.0f));
+    EXPECT_NEAR (processor->getInputLevelDb(), loud, 1e-3f);
+    for (int block = 1; block <= 4; ++block)
+    {
+        process (constant (1, 4800, 0.0f));
+        EXPECT_NEAR (processor->getInputLevelDb(), loud + (-100.0f - loud) * (float) block / 5.0f, 1e-2f) << block;
+    }
+    process (constant (1, 4800, 0.0f));
+    EXPECT_EQ (processor->getInputLevelDb(), -100.0f);
+
+    process (constant (1, 480, 0.5f));
+    EXPECT_NEAR (processor->getInputLevelDb(), loud, 1e-3f);
+}
+
+TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesLikeShortBlocks)
+{
+    useModel (std::make_shared<CountingModel>());
+    setParameter ("reverb", 0.3f);
+    processor->toneBandGains[1].store (4.0f);
+    prepare (2);
+    const auto whole = process (tone (2, 10000));
+
+    replaceProcessor();
+    useModel (std::make_shared<CountingModel>());
+    setParameter ("reverb", 0.3f);
+    processor->toneBandGains[1].store (4.0f);
+    prepare (2);
+    // Split at the same frame as the slices, the ramps advance alike.
+    const auto first = process (tone (2, 8192));
+    const auto rest = process (tone (2, 1808, 8192));
+
+    for (int frame = 0; frame < 10000; frame += 37)
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_FLOAT_EQ (whole.getSample (channel, frame),
+                             frame < 8192 ? first.getSample (channel, frame) : rest.getSample (channel, frame - 8192))
+                << frame;
+}
+
+TEST_F (SignalChainTest, impulseResponseStageNeedsBothAResponseAndTheSwitch)
+{
+    const auto outputWith = [this] (bool enabled, bool withResponse)
+    {
+        replaceProcessor();
+        useModel (std::make_shared<CountingModel>());
+        prepare (1);
+        processor->irEnabled.store (enabled);
+        if (withResponse)
+            std::atomic_store (&processor->pendingImpulseResponse, processor->factoryImpulseResponses[0]);
+        return process (tone (1, 512));
+    };
+
+    const auto dry = outputWith (false, false);
+    const auto enabledWithoutResponse = outputWith (true, false);
+    const auto responseSwitchedOff = outputWith (false, true);
+    const auto convolved = outputWith (true, true);
+
+    double difference = 0.0;
+    for (int frame = 0; frame < 512; ++frame)
+    {
+        EXPECT_EQ (enabledWithoutResponse.getSample (0, frame), dry.getSample (0, frame));
+        EXPECT_EQ (responseSwitchedOff.getSample (0, frame), dry.getSample (0, frame));
+        difference += std::abs (convolved.getSample (0, frame) - dry.getSample (0, frame));
+    }
+    EXPECT_GT (difference, 1e-3);
+}
+
+} // namespace
