@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "BinaryData.h"
 #include "processor/EqAudioProcessor.h"
 #include "processor/PresetManager.h"
 
@@ -385,6 +386,34 @@ TEST_F (PresetManagerTest, replacingTheStateRebindsTheCurrentName)
     manager->writePresetFile ("Riff");
     EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Riff");
     EXPECT_EQ (restored.getProperty ("presetName").toString(), "Riff");
+}
+
+TEST_F (PresetManagerTest, everyFactoryPresetAppliesOntoTheRealParameters)
+{
+    for (const auto& name : Service::factoryPresetNames)
+    {
+        int size = 0;
+        const char* data = nullptr;
+        for (int resource = 0; resource < BinaryData::namedResourceListSize; ++resource)
+            if (name + ".preset" == BinaryData::originalFilenames[resource])
+                data = BinaryData::getNamedResource (BinaryData::namedResourceList[resource], size);
+        ASSERT_NE (data, nullptr) << name;
+
+        const auto text = juce::String::fromUTF8 (data, size);
+        manager->storePresetXml (name, juce::parseXML (text));
+        manager->applyPresetFile (name);
+
+        const auto file = juce::parseXML (text);
+        ASSERT_NE (file, nullptr) << name;
+        EXPECT_EQ (manager->currentPresetName(), name);
+        for (auto* child : file->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = child->getStringAttribute ("id");
+            ASSERT_NE (processor->parameterState.getParameter (id), nullptr) << name << ": " << id;
+            // The parameter state keeps values normalised: a few ulps of the range.
+            EXPECT_NEAR (parameterValue (id), child->getDoubleAttribute ("value"), 1.0e-4) << name << ": " << id;
+        }
+    }
 }
 
 TEST_F (PresetManagerTest, emptyNamesAreIgnored)
