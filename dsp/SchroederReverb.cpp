@@ -26,8 +26,8 @@ constexpr uint16_t delayLengths[2][4] = {
     {579, 464, 364, 248},
 };
 
-// The reverb cannot run without its buffers, and the processor that builds it
-// has no way to go on: report and stop, as the host would see a crash anyway.
+// Without its buffers the reverb cannot run and its owner has no fallback:
+// say which allocation failed and stop.
 [[noreturn]] void failAllocation(const char* text)
 {
     std::fputs(text, stdout);
