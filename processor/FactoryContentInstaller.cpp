@@ -47,18 +47,24 @@ std::array<EmbeddedText, 18> factoryPresetTexts()
     } };
 }
 
+// The folder the temporary files go to, and whether it may be used.
+struct TemporaryFolder
+{
+    juce::File folder;
+    juce::String problem; // empty when the folder may be used
+};
+
 #if JUCE_WINDOWS
 // The Windows temporary folder belongs to the user already.
-juce::File temporaryFolder (juce::String&)
+TemporaryFolder temporaryFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory);
+    return { juce::File::getSpecialLocation (juce::File::tempDirectory), {} };
 }
 #else
 // /tmp is shared between users: with fixed file names straight in it, another
 // local user could plant or swap a file between our write and our read-back.
 // So we use a subfolder only we can write, and refuse one that is not that.
-// Returns an invalid File, with the reason, when there is no such folder.
-juce::File temporaryFolder (juce::String& problem)
+TemporaryFolder temporaryFolder()
 {
     const auto owner = geteuid();
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -68,10 +74,7 @@ juce::File temporaryFolder (juce::String& problem)
     if (mkdir (path.toRawUTF8(), S_IRWXU) == 0)
         chmod (path.toRawUTF8(), S_IRWXU); // the umask may have taken bits we need
     else if (errno != EEXIST)
-    {
-        problem = "Error: Cannot create the temporary folder " + path;
-        return {};
-    }
+        return { folder, "Error: Cannot create the temporary folder " + path };
 
     struct stat info {};
 
@@ -79,12 +82,9 @@ juce::File temporaryFolder (juce::String& problem)
         || ! S_ISDIR (info.st_mode)
         || info.st_uid != owner
         || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    {
-        problem = "Error: Temporary folder is not private to this user: " + path;
-        return {};
-    }
+        return { folder, "Error: Temporary folder is not private to this user: " + path };
 
-    return folder;
+    return { folder, {} };
 }
 #endif
 } // namespace
@@ -101,6 +101,11 @@ void EqAudioProcessor::installFactoryPreset (int index)
         return;
 
     auto record = writeResourceToTempFile (text.data, text.size, fileName);
+
+    // No usable temporary folder; the reason is logged already.
+    if (record.path.isEmpty())
+        return;
+
     const juce::File temporaryFile (record.path);
 
     if (! temporaryFile.existsAsFile())
@@ -123,18 +128,16 @@ TempResourceFile EqAudioProcessor::writeResourceToTempFile (const char* data, in
 {
     TempResourceFile record;
 
-    juce::String problem;
-    const auto folder = temporaryFolder (problem);
+    const auto temporary = temporaryFolder();
 
-    if (folder == juce::File())
+    // Nothing is written into, or read from, a folder that others could change.
+    if (temporary.problem.isNotEmpty())
     {
-        juce::Logger::writeToLog (problem);
-        // Names the file we would have written; nothing was, and nothing is read.
-        record.path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (fileName).getFullPathName();
+        juce::Logger::writeToLog (temporary.problem);
         return record;
     }
 
-    const auto file = folder.getChildFile (fileName);
+    const auto file = temporary.folder.getChildFile (fileName);
     record.path = file.getFullPathName();
 
     if (file.exists())

@@ -162,7 +162,8 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFolderThatIsNotPrivateIsNotUsed)
             for (int index = 0; index < factoryPresetNames.size(); ++index)
                 processor->installFactoryPreset (index);
 
-            EXPECT_EQ (log.countStartingWith ("Error: File does not exist at "), 18) << what;
+            EXPECT_EQ (log.countStartingWith ("Error: Temporary folder is not private to this user: "), 18) << what;
+            EXPECT_EQ (log.lines.size(), 18) << what;
         }
 
         EXPECT_EQ (presetName(), "Before") << what;
@@ -173,6 +174,29 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFolderThatIsNotPrivateIsNotUsed)
         folder.deleteRecursively();
         elsewhere.deleteRecursively();
     }
+}
+
+TEST_F (FactoryContentInstallerTest, aTemporaryFileThatCannotBeWrittenIsLoggedAndSkipped)
+{
+    // Root may write anywhere: a non-empty folder in the file's place stops the write for everyone.
+    for (const auto& name : factoryPresetNames)
+    {
+        const auto inTheWay = privateTemporaryFolder().getChildFile (name + ".preset");
+        ASSERT_TRUE (inTheWay.deleteFile() && inTheWay.createDirectory());
+        ASSERT_TRUE (inTheWay.getChildFile ("keep").replaceWithText ("x"));
+    }
+    ASSERT_TRUE (presetFile (0).deleteFile());
+    processor->parameterState.state.setProperty ("presetName", "Before", nullptr);
+
+    CapturingLogger log;
+    for (int index = 0; index < factoryPresetNames.size(); ++index)
+        processor->installFactoryPreset (index);
+
+    ASSERT_EQ (log.lines.size(), 18);
+    EXPECT_EQ (log.lines[0], "Error: File does not exist at " + privateTemporaryFolder().getChildFile ("Planet Crusher.preset").getFullPathName());
+    EXPECT_EQ (log.countStartingWith ("Error: File does not exist at "), 18);
+    EXPECT_EQ (presetName(), "Before");
+    EXPECT_FALSE (presetFile (0).exists());
 }
 
 TEST_F (FactoryContentInstallerTest, temporaryFileIsParsedBackOnlyWhenItHoldsXml)
