@@ -4,16 +4,70 @@
 #include "processor/AmpModelFile.h"
 #include "processor/EmbeddedResource.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 
-void EqAudioProcessor::loadAmpModel (int ampNumber, double gain, int bankIndex)
+namespace
+{
+
+// Builds one bank entry from model text. Returns what the model engine
+// objected to, or an empty text. Touches nothing but entry, so entries can be
+// built on different threads.
+juce::String buildAmpModel (const char* text, size_t sizeInBytes, int bankIndex, std::shared_ptr<neural::DSP>& entry)
+{
+    // A model the engine refuses must not take the host down with the whole
+    // processor: its entry stays empty, which the audio path plays through dry.
+    try
+    {
+        neural::ModelData data;
+        if (! readAmpModelText (text, sizeInBytes, data))
+            return {};
+
+        entry = neural::createModel (data);
+        return {};
+    }
+    catch (const std::exception& error)
+    {
+        entry.reset();
+        return "Amp model " + juce::String (bankIndex) + " could not be built: " + error.what();
+    }
+    catch (...)
+    {
+        entry.reset();
+        return "Amp model " + juce::String (bankIndex) + " could not be built";
+    }
+}
+
+juce::String buildEmbeddedAmpModel (int ampNumber, double gain, int bankIndex, std::shared_ptr<neural::DSP>& entry)
 {
     const auto resource = findEmbeddedResource (ampModelFileName (ampNumber, gain));
     if (! resource.isAvailable())
+        return {};
+
+    return buildAmpModel (resource.data, (size_t) resource.size, bankIndex, entry);
+}
+
+struct BankJob
+{
+    int ampNumber;
+    double gain;
+};
+
+} // namespace
+
+void EqAudioProcessor::loadAmpModel (int ampNumber, double gain, int bankIndex)
+{
+    if (! juce::isPositiveAndBelow (bankIndex, (int) ampModels.size()))
         return;
 
-    loadAmpModelText (resource.data, (size_t) resource.size, bankIndex);
+    const auto problem = buildEmbeddedAmpModel (ampNumber, gain, bankIndex, ampModels[(size_t) bankIndex]);
+    if (problem.isNotEmpty())
+        juce::Logger::writeToLog (problem);
 }
 
 void EqAudioProcessor::loadAmpModelText (const char* text, size_t sizeInBytes, int bankIndex)
@@ -21,28 +75,54 @@ void EqAudioProcessor::loadAmpModelText (const char* text, size_t sizeInBytes, i
     if (! juce::isPositiveAndBelow (bankIndex, (int) ampModels.size()))
         return;
 
-    auto& entry = ampModels[(size_t) bankIndex];
+    const auto problem = buildAmpModel (text, sizeInBytes, bankIndex, ampModels[(size_t) bankIndex]);
+    if (problem.isNotEmpty())
+        juce::Logger::writeToLog (problem);
+}
 
-    // A model the engine refuses must not take the host down with the whole
-    // processor: its entry stays empty, which the audio path plays through dry.
-    try
-    {
-        neural::ModelData data;
-        if (! readAmpModelText (text, sizeInBytes, data))
-            return;
+void EqAudioProcessor::loadAmpModelBank()
+{
+    std::vector<BankJob> jobs;
+    for (int ampNumber = 1; ampNumber <= 2; ++ampNumber)
+        for (double gain = 1.0; gain <= 10.0; gain += 0.5)
+            jobs.push_back ({ ampNumber, gain });
 
-        entry = neural::createModel (data);
-    }
-    catch (const std::exception& error)
+    const size_t jobCount = std::min (jobs.size(), ampModels.size());
+    std::vector<juce::String> problems (jobCount);
+    std::atomic<size_t> nextJob { 0 };
+
+    // Building a model (its warm-up above all) is nearly the whole cost of a
+    // processor, and every host scan and plug-in instance pays it; the models
+    // are independent, so they are built side by side. Each worker writes only
+    // the entries it took, and the vector is not resized meanwhile.
+    const auto work = [&]
     {
-        entry.reset();
-        juce::Logger::writeToLog ("Amp model " + juce::String (bankIndex) + " could not be built: " + error.what());
-    }
-    catch (...)
+        for (size_t job = nextJob++; job < jobCount; job = nextJob++)
+            problems[job] = buildEmbeddedAmpModel (jobs[job].ampNumber, jobs[job].gain, (int) job, ampModels[job]);
+    };
+
+    const size_t helperCount = std::min<size_t> (jobCount, std::max (1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> helpers;
+    helpers.reserve (helperCount);
+    for (size_t i = 0; i < helperCount; ++i)
     {
-        entry.reset();
-        juce::Logger::writeToLog ("Amp model " + juce::String (bankIndex) + " could not be built");
+        try
+        {
+            helpers.emplace_back (work);
+        }
+        catch (const std::system_error&)
+        {
+            break; // fewer helpers; this thread still builds whatever is left
+        }
     }
+
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+
+    for (const auto& problem : problems)
+        if (problem.isNotEmpty())
+            juce::Logger::writeToLog (problem);
 }
 
 void EqAudioProcessor::selectAmpModel()

@@ -42,10 +42,7 @@ EqAudioProcessor::EqAudioProcessor()
     presetManager = std::make_unique<Service::PresetManager> (parameterState);
 
     ampModels.resize ((size_t) modelCount);
-    int bankIndex = 0;
-    for (int ampNumber = 1; ampNumber <= 2; ++ampNumber)
-        for (double gain = 1.0; gain <= 10.0; gain += 0.5)
-            loadAmpModel (ampNumber, gain, bankIndex++);
+    loadAmpModelBank();
 
     pendingAmpModel = ampModels.front();
     previousAmpModel = ampModels.front();

@@ -2,7 +2,9 @@
 
 #include "processor/AmpModelFile.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -130,6 +132,44 @@ TEST_F (AmpModelBankTest, textThatIsNotAJsonObjectLeavesTheEntryUntouched)
 
     EXPECT_EQ (processor->ampModels[7], before);
     EXPECT_TRUE (logger.lines.isEmpty());
+}
+
+TEST_F (AmpModelBankTest, eachEntryHoldsTheModelOfItsOwnFile)
+{
+    // The bank is built on several threads; rebuilding an entry alone from its
+    // file must give a model that plays exactly like the one in the bank.
+    for (int index : { 0, 1, 9, 18, 19, 28, 36, 37 })
+    {
+        SCOPED_TRACE (index);
+        const auto fromBank = processor->ampModels[(size_t) index];
+        ASSERT_NE (fromBank, nullptr);
+
+        processor->loadAmpModel (index < 19 ? 1 : 2, 1.0 + 0.5 * (index % 19), index);
+        const auto rebuilt = processor->ampModels[(size_t) index];
+        ASSERT_NE (rebuilt, nullptr);
+        ASSERT_NE (rebuilt, fromBank);
+
+        std::vector<double> input (256), bankOutput (256), rebuiltOutput (256);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.3 * std::sin (0.05 * (double) i);
+
+        fromBank->processSamples (input.data(), bankOutput.data(), 256);
+        fromBank->advance (256);
+        rebuilt->processSamples (input.data(), rebuiltOutput.data(), 256);
+        rebuilt->advance (256);
+        EXPECT_EQ (bankOutput, rebuiltOutput);
+    }
+}
+
+TEST_F (AmpModelBankTest, neighbouringGainsHoldDifferentModels)
+{
+    std::vector<double> input (256), first (256), second (256);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.3 * std::sin (0.05 * (double) i);
+
+    processor->ampModels[9]->processSamples (input.data(), first.data(), 256);
+    processor->ampModels[10]->processSamples (input.data(), second.data(), 256);
+    EXPECT_NE (first, second);
 }
 
 struct SelectionCase
