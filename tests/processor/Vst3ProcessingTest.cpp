@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using Channels = std::vector<std::vector<float>>;
+
+constexpr int channelCount = 2;
+// A whole number of the largest block, so that every block size ends on the same sample.
+constexpr int largestBlock = 4096;
+constexpr int toneLength = 12 * largestBlock;
+// The output gain ramps from unity to its setting over the first 0.2 s; in
+// stereo the two channels share one ramp block by block, so until then the
+// output depends on the block size.
+constexpr double settledAfterSeconds = 0.3;
+
+// A guitar-like test signal: an A2 string plucked at the start and again half
+// a second later, its harmonics decaying, the upper ones faster.
+Channels pluckedTone (double sampleRate)
+{
+    std::vector<float> tone ((size_t) toneLength);
+    const auto secondPluck = (int) (sampleRate * 0.5);
+    for (int frame = 0; frame < toneLength; ++frame)
+    {
+        const auto time = (double) (frame < secondPluck ? frame : frame - secondPluck) / sampleRate;
+        double sample = 0.0;
+        for (int harmonic = 1; harmonic <= 8; ++harmonic)
+            sample += std::exp (-time * (3.0 + 2.0 * harmonic)) / harmonic
+                      * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * harmonic * time);
+        tone[(size_t) frame] = (float) (0.3 * sample);
+    }
+    return Channels ((size_t) channelCount, tone);
+}
+
+// The built bundle, hosted the way a VST3 host loads it. Every instance builds
+// a whole processor, so the suite looks the bundle up once and keeps the number
+// of instances small.
+class Vst3ProcessingTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        format = std::make_unique<juce::VST3PluginFormat>();
+        format->findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
+    }
+
+    static void TearDownTestSuite()
+    {
+        descriptions.clear();
+        format.reset();
+        juceInitialiser.reset();
+    }
+
+    void SetUp() override { ASSERT_EQ (descriptions.size(), 1) << VEXMIRE_VST3_BUNDLE; }
+
+    static std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize)
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* candidate : instance.getParameters())
+            if (candidate->getName (100) == name)
+                return *candidate;
+        throw std::runtime_error (("no parameter " + name).toStdString());
+    }
+
+    // The tone through a new instance with the gate on and some reverb, in
+    // blocks of blockSize frames.
+    static Channels process (const Channels& input, double sampleRate, int blockSize)
+    {
+        auto instance = createInstance (sampleRate, blockSize);
+        if (instance == nullptr)
+            return {};
+
+        parameter (*instance, "Noise Gate").setValueNotifyingHost (0.4f); // -60 dB
+        parameter (*instance, "Reverb").setValueNotifyingHost (0.3f);
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        Channels output ((size_t) channelCount, std::vector<float> ((size_t) toneLength));
+        juce::AudioBuffer<float> block (channelCount, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < toneLength; start += blockSize)
+        {
+            for (int channel = 0; channel < channelCount; ++channel)
+                block.copyFrom (channel, 0, input[(size_t) channel].data() + start, blockSize);
+            instance->processBlock (block, midi);
+            for (int channel = 0; channel < channelCount; ++channel)
+                std::copy_n (block.getReadPointer (channel), blockSize, output[(size_t) channel].data() + start);
+        }
+
+        instance->releaseResources();
+        return output;
+    }
+
+    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+    static std::unique_ptr<juce::VST3PluginFormat> format;
+    static juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3ProcessingTest::juceInitialiser;
+std::unique_ptr<juce::VST3PluginFormat> Vst3ProcessingTest::format;
+juce::OwnedArray<juce::PluginDescription> Vst3ProcessingTest::descriptions;
+
+TEST_F (Vst3ProcessingTest, pluckedToneComesOutAudibleAndTheSameInEveryBlockSize)
+{
+    for (const auto sampleRate : { 48000.0, 44100.0 })
+    {
+        const auto input = pluckedTone (sampleRate);
+        const auto settledFrame = (size_t) (sampleRate * settledAfterSeconds);
+        Channels reference;
+
+        for (const auto blockSize : { 512, 32, largestBlock })
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, blocks of " + juce::String (blockSize));
+            const auto output = process (input, sampleRate, blockSize);
+            ASSERT_EQ (output.size(), (size_t) channelCount);
+
+            for (const auto& channel : output)
+            {
+                EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (float sample) { return std::isfinite (sample); }));
+
+                double settledSquares = 0.0;
+                for (auto frame = settledFrame; frame < channel.size(); ++frame)
+                    settledSquares += (double) channel[frame] * channel[frame];
+                EXPECT_GT (std::sqrt (settledSquares / (double) (channel.size() - settledFrame)), 0.01);
+            }
+
+            if (reference.empty())
+            {
+                reference = output;
+                continue;
+            }
+
+            for (size_t channel = 0; channel < output.size(); ++channel)
+            {
+                // The model's sums follow the block layout, and its gain stages
+                // magnify their rounding to about 1e-4 of the peak; a sample lost or
+                // repeated at a block edge shows as hundreds of times more.
+                const auto& expected = reference[channel];
+                float peak = 0.0f;
+                for (const auto sample : expected)
+                    peak = std::max (peak, std::abs (sample));
+                float largestDifference = 0.0f;
+                size_t worstFrame = settledFrame;
+                for (auto frame = settledFrame; frame < output[channel].size(); ++frame)
+                {
+                    const auto difference = std::abs (output[channel][frame] - expected[frame]);
+                    if (difference > largestDifference)
+                    {
+                        largestDifference = difference;
+                        worstFrame = frame;
+                    }
+                }
+                EXPECT_LT (largestDifference, 5.0e-4f * peak) << "channel " << channel << ", frame " << worstFrame;
+            }
+        }
+    }
+}
+
+TEST_F (Vst3ProcessingTest, stateOfOneInstanceGivesAnotherItsParameters)
+{
+    // Normalised values away from the defaults, each on one of the parameter's steps.
+    const struct
+    {
+        const char* name;
+        float value;
+    } changes[] = {
+        { "Input Gain", 0.25f }, // -10 dB
+        { "Output Gain", 0.75f }, // +10 dB
+        { "Thickness", 0.25f }, // -3 dB
+        { "Reverb", 0.3f },
+        { "Amp Gain", 0.5f }, // 5.5
+        { "Is Amp 1", 0.0f },
+        { "IR Selection", 1.0f / 3.0f }, // 5
+        { "Noise Gate", 0.75f }, // -25 dB
+        { "Gate State", 1.0f },
+    };
+
+    juce::MemoryBlock state;
+    std::vector<float> savedValues;
+    {
+        auto source = createInstance (48000.0, 512);
+        ASSERT_NE (source, nullptr);
+        for (const auto& change : changes)
+            parameter (*source, change.name).setValueNotifyingHost (change.value);
+        source->getStateInformation (state);
+        for (auto* saved : source->getParameters())
+            savedValues.push_back (saved->getValue());
+    }
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto destination = createInstance (48000.0, 512);
+    ASSERT_NE (destination, nullptr);
+    for (const auto& change : changes)
+        ASSERT_NE (parameter (*destination, change.name).getValue(), change.value) << change.name << " is already set";
+
+    destination->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& restored = destination->getParameters();
+    ASSERT_EQ ((size_t) restored.size(), savedValues.size());
+    for (int index = 0; index < restored.size(); ++index)
+        EXPECT_NEAR (restored[index]->getValue(), savedValues[(size_t) index], 1.0e-6f) << restored[index]->getName (100);
+    for (const auto& change : changes)
+        EXPECT_NEAR (parameter (*destination, change.name).getValue(), change.value, 1.0e-6f) << change.name;
+}
+
+} // namespace
