@@ -221,9 +221,16 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
     // Only the bank still holds the first selection.
     EXPECT_EQ (first.use_count(), 1);
 
-    // What the next block takes over is the second selection.
-    auto taken = std::atomic_exchange (&processor->pendingAmpModel, std::shared_ptr<neural::DSP>());
-    EXPECT_EQ (taken, second);
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    EXPECT_EQ (processor->activeAmpModel, second);
+    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), nullptr);
+    EXPECT_EQ (first.use_count(), 1);
+    processor->releaseResources();
 }
 
 TEST_F (AmpModelBankTest, reselectingTheActiveModelStillRequestsACrossfade)

@@ -52,9 +52,10 @@ TEST_F (Vst3HostTest, hostedInstanceReportsTheTwentyFourParametersByName)
         "P5 State", "Gain State", "Gate State", "EQ State", "IR Visibility", "Reverb State",
     };
 
-    // The VST3 wrapper may add its own bypass parameter behind the plug-in's.
+    // The plug-in's 24, then the bypass parameter that the VST3 wrapper adds.
     const auto& parameters = instance->getParameters();
-    ASSERT_GE (parameters.size(), 24);
+    ASSERT_EQ (parameters.size(), 25);
+    EXPECT_EQ (parameters[24]->getName (100), "Bypass");
     for (int index = 0; index < 24; ++index)
         EXPECT_EQ (parameters[index]->getName (100), expectedNames[index]) << "index " << index;
 
