@@ -98,7 +98,18 @@ void EqAudioProcessor::loadAmpModelBank()
     const auto work = [&]
     {
         for (size_t job = nextJob++; job < jobCount; job = nextJob++)
-            problems[job] = buildEmbeddedAmpModel (jobs[job].ampNumber, jobs[job].gain, (int) job, ampModels[job]);
+        {
+            // Nothing may escape a helper thread: that would end the host.
+            try
+            {
+                problems[job] = buildEmbeddedAmpModel (jobs[job].ampNumber, jobs[job].gain, (int) job, ampModels[job]);
+            }
+            catch (...)
+            {
+                ampModels[job].reset();
+                problems[job] = "Amp model " + juce::String ((int) job) + " could not be built";
+            }
+        }
     };
 
     const size_t helperCount = std::min<size_t> (jobCount, std::max (1u, std::thread::hardware_concurrency())) - 1;
