@@ -71,13 +71,16 @@ void BM_ProcessorConstruction (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    // What one live processor adds to the process, measured before the timed
-    // runs have left freed memory behind for the next one to reuse.
+    // What one live processor adds to the process, measured once, before any
+    // run (the library calls this function several times) has left freed
+    // memory behind for the next processor to reuse.
+    static const double residentMegabytesAdded = []
     {
         const double before = residentBytes();
         auto first = std::make_unique<EqAudioProcessor>();
-        state.counters["resident_MB_added"] = (residentBytes() - before) / (1024.0 * 1024.0);
-    }
+        return (residentBytes() - before) / (1024.0 * 1024.0);
+    }();
+    state.counters["resident_MB_added"] = residentMegabytesAdded;
 
     for (auto _ : state)
     {

@@ -103,6 +103,8 @@ std::unique_ptr<DSP> createNetwork(ModelData& data)
     throw std::runtime_error("Unrecognized architecture");
 }
 
+constexpr int32_t warmUpBlockFrames = 4096;
+
 } // namespace
 
 std::unique_ptr<DSP> createModel(ModelData& data)
@@ -120,7 +122,10 @@ std::unique_ptr<DSP> createModel(ModelData& data)
     std::unique_ptr<DSP> model = createNetwork(data);
     if (loudness)
         model->setLoudnessDb(*loudness);
-    model->warmUp();
+    // Every architecture's output is independent of how its input is cut into
+    // blocks, so the warm-up's silence runs as blocks: the same history up to
+    // float rounding, at a fraction of the cost of single frames.
+    model->warmUpInBlocks(warmUpBlockFrames);
     return model;
 }
 

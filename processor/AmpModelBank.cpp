@@ -5,18 +5,13 @@
 #include "processor/EmbeddedResource.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace
 {
 
 // Builds one bank entry from model text. Returns what the model engine
-// objected to, or an empty text. Touches nothing but entry, so entries can be
-// built on different threads.
+// objected to, or an empty text.
 juce::String buildAmpModel (const char* text, size_t sizeInBytes, int bankIndex, std::shared_ptr<neural::DSP>& entry)
 {
     // A model the engine refuses must not take the host down with the whole
@@ -51,12 +46,6 @@ juce::String buildEmbeddedAmpModel (int ampNumber, double gain, int bankIndex, s
     return buildAmpModel (resource.data, (size_t) resource.size, bankIndex, entry);
 }
 
-struct BankJob
-{
-    int ampNumber;
-    double gain;
-};
-
 } // namespace
 
 void EqAudioProcessor::loadAmpModel (int ampNumber, double gain, int bankIndex)
@@ -81,58 +70,11 @@ void EqAudioProcessor::loadAmpModelText (const char* text, size_t sizeInBytes, i
 
 void EqAudioProcessor::loadAmpModelBank()
 {
-    std::vector<BankJob> jobs;
+    // Index (amp - 1) * 19 + (gain - 1) * 2: amp 1 at gains 1.0 ... 10.0, then amp 2.
+    int bankIndex = 0;
     for (int ampNumber = 1; ampNumber <= 2; ++ampNumber)
-        for (double gain = 1.0; gain <= 10.0; gain += 0.5)
-            jobs.push_back ({ ampNumber, gain });
-
-    const size_t jobCount = std::min (jobs.size(), ampModels.size());
-    std::vector<juce::String> problems (jobCount);
-    std::atomic<size_t> nextJob { 0 };
-
-    // Building a model (its warm-up above all) is nearly the whole cost of a
-    // processor, and every host scan and plug-in instance pays it; the models
-    // are independent, so they are built side by side. Each worker writes only
-    // the entries it took, and the vector is not resized meanwhile.
-    const auto work = [&]
-    {
-        for (size_t job = nextJob++; job < jobCount; job = nextJob++)
-        {
-            // Nothing may escape a helper thread: that would end the host.
-            try
-            {
-                problems[job] = buildEmbeddedAmpModel (jobs[job].ampNumber, jobs[job].gain, (int) job, ampModels[job]);
-            }
-            catch (...)
-            {
-                ampModels[job].reset();
-                problems[job] = "Amp model " + juce::String ((int) job) + " could not be built";
-            }
-        }
-    };
-
-    const size_t helperCount = std::min<size_t> (jobCount, std::max (1u, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> helpers;
-    helpers.reserve (helperCount);
-    for (size_t i = 0; i < helperCount; ++i)
-    {
-        try
-        {
-            helpers.emplace_back (work);
-        }
-        catch (const std::system_error&)
-        {
-            break; // fewer helpers; this thread still builds whatever is left
-        }
-    }
-
-    work();
-    for (auto& helper : helpers)
-        helper.join();
-
-    for (const auto& problem : problems)
-        if (problem.isNotEmpty())
-            juce::Logger::writeToLog (problem);
+        for (int halfSteps = 0; halfSteps < 19; ++halfSteps)
+            loadAmpModel (ampNumber, 1.0 + 0.5 * halfSteps, bankIndex++);
 }
 
 void EqAudioProcessor::selectAmpModel()

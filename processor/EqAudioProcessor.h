@@ -84,10 +84,8 @@ public:
     // As loadAmpModel(), from model text already in memory.
     void loadAmpModelText (const char* text, size_t sizeInBytes, int bankIndex);
 
-    // Fills the whole bank as 38 loadAmpModel() calls would: amp 1 at gains
-    // 1.0, 1.5 ... 10.0 into entries 0 to 18, then amp 2 into 19 to 37. The
-    // models are built on several threads at once; the call returns when all
-    // are built, and logs refused models in bank order.
+    // Fills the whole bank with 38 loadAmpModel() calls: amp 1 at gains
+    // 1.0, 1.5 ... 10.0 into entries 0 to 18, then amp 2 into 19 to 37.
     void loadAmpModelBank();
 
     // Hands the model that "is amp 1" and "amp gain" name to the audio thread,

@@ -398,10 +398,19 @@ TEST(ModelFactory, embeddedConfigurationBuildsAndWarmsUp)
         stacks[s].activation = "Tanh";
         stacks[s].headBias = s == 1;
     }
+    // The factory warms up in blocks; the history it leaves is that of the
+    // single-frame warm-up up to float rounding.
     neural::wavenet::WaveNet direct(stacks, 0.02f, false, data.weights, 48000.0);
     direct.warmUp();
     const auto signal = vexmire_test::randomSignal(512, 5);
-    EXPECT_EQ(vexmire_test::runInOneBlock(*model, signal), vexmire_test::runInOneBlock(direct, signal));
+    const auto factoryOutput = vexmire_test::runInOneBlock(*model, signal);
+    const auto directOutput = vexmire_test::runInOneBlock(direct, signal);
+    double largest = 0.0;
+    for (double sample : directOutput)
+        largest = std::max(largest, std::abs(sample));
+    ASSERT_GT(largest, 1e-3);
+    for (size_t frame = 0; frame < signal.size(); ++frame)
+        EXPECT_NEAR(factoryOutput[frame], directOutput[frame], 1e-5 * largest) << frame;
 }
 
 } // namespace

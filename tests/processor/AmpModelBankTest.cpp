@@ -136,8 +136,8 @@ TEST_F (AmpModelBankTest, textThatIsNotAJsonObjectLeavesTheEntryUntouched)
 
 TEST_F (AmpModelBankTest, eachEntryHoldsTheModelOfItsOwnFile)
 {
-    // The bank is built on several threads; rebuilding an entry alone from its
-    // file must give a model that plays exactly like the one in the bank.
+    // Rebuilding an entry alone from its file must give a model that plays
+    // exactly like the one in the bank: the bank's order is the file order.
     for (int index : { 0, 1, 9, 18, 19, 28, 36, 37 })
     {
         SCOPED_TRACE (index);

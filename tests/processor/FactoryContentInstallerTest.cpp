@@ -179,6 +179,16 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFolderThatIsNotPrivateIsNotUsed)
 TEST_F (FactoryContentInstallerTest, aTemporaryFileThatCannotBeWrittenIsLoggedAndSkipped)
 {
     // Root may write anywhere: a non-empty folder in the file's place stops the write for everyone.
+    // The folders go again whatever the outcome: left behind, they would fail every later processor.
+    struct RemoveFoldersInTheWay
+    {
+        ~RemoveFoldersInTheWay()
+        {
+            for (const auto& name : factoryPresetNames)
+                privateTemporaryFolder().getChildFile (name + ".preset").deleteRecursively();
+        }
+    } removeFoldersInTheWay;
+
     for (const auto& name : factoryPresetNames)
     {
         const auto inTheWay = privateTemporaryFolder().getChildFile (name + ".preset");
