@@ -9,7 +9,7 @@
 #include <memory>
 
 #if defined(__linux__)
- #include <unistd.h>
+ #include <malloc.h>
 #endif
 
 namespace
@@ -45,20 +45,15 @@ struct ThrowawayHome
 
 __attribute__ ((init_priority (101))) ThrowawayHome throwawayHome;
 
-// Resident memory of this process in bytes.
-double residentBytes()
+// Heap memory in use by this process, in bytes: what live objects hold,
+// whatever memory earlier, freed objects left for reuse.
+double heapBytesInUse()
 {
-    long totalPages = 0, residentPages = 0;
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld %ld", &totalPages, &residentPages) != 2)
-            residentPages = 0;
-        std::fclose (statm);
-    }
-    return (double) residentPages * (double) sysconf (_SC_PAGESIZE);
+    const auto info = mallinfo2();
+    return (double) info.uordblks + (double) info.hblkhd;
 }
 #else
-double residentBytes()
+double heapBytesInUse()
 {
     return 0.0;
 }
@@ -71,16 +66,12 @@ void BM_ProcessorConstruction (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    // What one live processor adds to the process, measured once, before any
-    // run (the library calls this function several times) has left freed
-    // memory behind for the next processor to reuse.
-    static const double residentMegabytesAdded = []
+    // What one live processor holds on the heap.
     {
-        const double before = residentBytes();
+        const double before = heapBytesInUse();
         auto first = std::make_unique<EqAudioProcessor>();
-        return (residentBytes() - before) / (1024.0 * 1024.0);
-    }();
-    state.counters["resident_MB_added"] = residentMegabytesAdded;
+        state.counters["heap_MB_added"] = (heapBytesInUse() - before) / (1024.0 * 1024.0);
+    }
 
     for (auto _ : state)
     {
