@@ -53,8 +53,8 @@ struct PreparedChain
         setParameter ("noise gate", -60.0f);
         setParameter ("reverb", 0.3f);
 
-        std::atomic_store (&processor->pendingAmpModel, processor->ampModels[activeModelIndex]);
-        std::atomic_store (&processor->pendingImpulseResponse, processor->factoryImpulseResponses[0]);
+        processor->pendingAmpModel.handOver (processor->ampModels[activeModelIndex]);
+        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
         processor->irEnabled.store (true);
 
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);

@@ -101,7 +101,7 @@ void EqAudioProcessor::selectAmpModel()
 
     // What comes back is a model the audio thread never took; it is released
     // here, on the message thread (the bank still holds it anyway).
-    auto untaken = std::atomic_exchange (&pendingAmpModel, ampModels[(size_t) ampModelIndex.load()]);
+    auto untaken = pendingAmpModel.handOver (ampModels[(size_t) ampModelIndex.load()]);
     untaken.reset();
 }
 

@@ -44,7 +44,7 @@ EqAudioProcessor::EqAudioProcessor()
     ampModels.resize ((size_t) modelCount);
     loadAmpModelBank();
 
-    pendingAmpModel = ampModels.front();
+    pendingAmpModel.handOver (ampModels.front());
     previousAmpModel = ampModels.front();
 
     irInputChannel.reset (new double[(size_t) maxBlockSize]());

@@ -10,6 +10,7 @@
 #include "neural/DSP.h"
 #include "processor/AudioParameters.h"
 #include "processor/CrossfadeLowpass.h"
+#include "processor/PendingSlot.h"
 #include "processor/PresetManager.h"
 #include "processor/ReverbOwner.h"
 #include "processor/TempResourceFile.h"
@@ -29,8 +30,7 @@
 // that processBlock() never allocates.
 //
 // Threads: members marked [audio] cross to the audio thread and are atomic
-// values or shared-pointer slots exchanged only with std::atomic_exchange /
-// std::atomic_load. Members marked [audio-only] belong to the audio callback
+// values or the two lock-free hand-over slots (PendingSlot). Members marked [audio-only] belong to the audio callback
 // once the processor runs. Everything else is message-thread state, which the
 // editor reads and writes directly.
 class EqAudioProcessor : public juce::AudioProcessor
@@ -128,11 +128,11 @@ public:
     std::array<dsp::PeakingBand, 6> toneBands {};
     ReverbOwner reverbState; // [audio-only]
 
-    std::shared_ptr<neural::DSP> pendingAmpModel; // [audio] atomic exchange only
+    PendingSlot<neural::DSP> pendingAmpModel; // [audio] hand-over slot
     std::shared_ptr<neural::DSP> activeAmpModel; // [audio-only]
     std::shared_ptr<neural::DSP> previousAmpModel; // [audio-only] after construction
     std::shared_ptr<dsp::ImpulseResponse> activeImpulseResponse; // [audio-only]
-    std::shared_ptr<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] atomic exchange only
+    PendingSlot<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] hand-over slot
 
     std::array<juce::String, 5> presetSlotNames;
 

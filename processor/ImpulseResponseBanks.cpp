@@ -103,7 +103,7 @@ void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
 
     // The file is gone: no response until the next selection. Whatever the
     // audio thread had not taken yet is released here.
-    auto untaken = std::atomic_exchange (&pendingImpulseResponse, std::shared_ptr<dsp::ImpulseResponse>());
+    auto untaken = pendingImpulseResponse.handOver (nullptr);
     untaken.reset();
     irEnabled = false;
 }

@@ -139,7 +139,7 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     }
 
     // The bank keeps every model, so replacing the active one never frees it here.
-    if (auto pending = std::atomic_exchange (&pendingAmpModel, std::shared_ptr<neural::DSP>()))
+    if (auto pending = pendingAmpModel.takeOver())
         activeAmpModel = std::move (pending);
 
     if (activeAmpModel == nullptr)
@@ -212,7 +212,7 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
 
     // A custom impulse response replaced here stays referenced by the message
     // thread's retired list, so this never frees it.
-    if (auto pending = std::atomic_exchange (&pendingImpulseResponse, std::shared_ptr<dsp::ImpulseResponse>()))
+    if (auto pending = pendingImpulseResponse.takeOver())
         activeImpulseResponse = std::move (pending);
 
     if (activeImpulseResponse != nullptr && irEnabled.load())

@@ -114,7 +114,7 @@ TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
     processor->parameterState.getParameterAsValue ("amp gain").setValue (3.5f);
     processor->selectAmpModel();
     EXPECT_EQ (processor->ampModelIndex.load(), 5);
-    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), nullptr);
+    EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
 
     processor->prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
@@ -199,7 +199,7 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
         processor->selectAmpModel();
 
         EXPECT_EQ (processor->ampModelIndex.load(), selection.index);
-        EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), processor->ampModels[(size_t) selection.index]);
+        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) selection.index]);
         EXPECT_EQ (ampModelFileName (selection.isAmp1 ? 1 : 2, 1.0 + (selection.index % 19) * 0.5), selection.fileName);
         EXPECT_GE (ampSmooth.getValue(), 0.5f);
     }
@@ -228,20 +228,20 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
     processor->processBlock (buffer, midi);
 
     EXPECT_EQ (processor->activeAmpModel, second);
-    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), nullptr);
+    EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
     EXPECT_EQ (first.use_count(), 1);
     processor->releaseResources();
 }
 
 TEST_F (AmpModelBankTest, reselectingTheActiveModelStillRequestsACrossfade)
 {
-    processor->activeAmpModel = std::atomic_exchange (&processor->pendingAmpModel, std::shared_ptr<neural::DSP>());
+    processor->activeAmpModel = processor->pendingAmpModel.takeOver();
     auto& ampSmooth = parameter ("amp smooth");
     ampSmooth.setValueNotifyingHost (0.0f);
 
     processor->selectAmpModel();
 
-    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), processor->activeAmpModel);
+    EXPECT_EQ (processor->pendingAmpModel.peek(), processor->activeAmpModel);
     EXPECT_GE (ampSmooth.getValue(), 0.5f);
 }
 

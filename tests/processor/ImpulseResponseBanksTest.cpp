@@ -82,7 +82,7 @@ TEST_F (ImpulseResponseBanksTest, factoryListHoldsEighteenResponsesAndOffWithNot
     EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
     EXPECT_EQ (processor->customIrBox.getTextWhenNothingSelected(), "Custom IRs");
     EXPECT_TRUE (processor->customImpulseResponses.empty());
-    EXPECT_EQ (std::atomic_load (&processor->pendingImpulseResponse), nullptr);
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
     EXPECT_EQ (processor->activeImpulseResponse, nullptr);
 }
 
@@ -262,13 +262,13 @@ TEST_F (ImpulseResponseBanksTest, restoringACustomOptionWithoutItsFileTurnsTheSt
     {
         SCOPED_TRACE (path);
         processor->factoryIrBox.setSelectedId (4, juce::dontSendNotification);
-        std::atomic_store (&processor->pendingImpulseResponse, processor->factoryImpulseResponses[3]);
+        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[3]);
         processor->irEnabled = true;
         setCustomIr (path);
 
         processor->restoreIrSelection (19, 2);
 
-        EXPECT_EQ (std::atomic_load (&processor->pendingImpulseResponse), nullptr);
+        EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
         EXPECT_FALSE (processor->irEnabled.load());
         EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 4);
         EXPECT_EQ (processor->customIrBox.getNumItems(), 0);

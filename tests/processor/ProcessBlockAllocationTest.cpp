@@ -79,7 +79,7 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
     setParameter ("input gain", 3.0f);
     processor->prepareToPlay (48000.0, 512);
     processor->toneBandGains[1].store (3.0f);
-    std::atomic_store (&processor->pendingImpulseResponse, processor->factoryImpulseResponses[3]);
+    processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[3]);
     processor->irEnabled.store (true);
     processor->fadeInRequested.store (true);
 
@@ -88,7 +88,7 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
     // A model selection with its cross-fade, and a new impulse response.
     setParameter ("amp gain", 6.0f);
     processor->selectAmpModel();
-    std::atomic_store (&processor->pendingImpulseResponse, processor->factoryImpulseResponses[7]);
+    processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[7]);
     EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0);
 
     // Other block sizes, up to the work buffers' size and beyond.

@@ -45,7 +45,7 @@ TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendin
     for (size_t index = 0; index < processor->ampModels.size(); ++index)
         EXPECT_NE (processor->ampModels[index], nullptr) << "bank entry " << index;
 
-    EXPECT_EQ (std::atomic_load (&processor->pendingAmpModel), processor->ampModels[0]);
+    EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[0]);
     EXPECT_EQ (processor->previousAmpModel, processor->ampModels[0]);
     EXPECT_EQ (processor->activeAmpModel, nullptr);
     EXPECT_EQ (processor->ampModelIndex.load(), 0);

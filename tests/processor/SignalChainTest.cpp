@@ -57,7 +57,7 @@ protected:
 
     void useModel (std::shared_ptr<neural::DSP> model)
     {
-        std::atomic_store (&processor->pendingAmpModel, model);
+        processor->pendingAmpModel.handOver (model);
     }
 
     void prepare (int channels, double sampleRate = 48000.0)
@@ -454,7 +454,7 @@ TEST_F (SignalChainTest, impulseResponseStageNeedsBothAResponseAndTheSwitch)
         prepare (1);
         processor->irEnabled.store (enabled);
         if (withResponse)
-            std::atomic_store (&processor->pendingImpulseResponse, processor->factoryImpulseResponses[0]);
+            processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
         return process (tone (1, 512));
     };
 

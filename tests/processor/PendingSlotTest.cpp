@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "processor/PendingSlot.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+TEST (PendingSlot, handsOverOneObjectAndReturnsWhatWasNotTaken)
+{
+    PendingSlot<int> slot;
+    EXPECT_EQ (slot.takeOver(), nullptr);
+
+    auto first = std::make_shared<int> (1);
+    auto second = std::make_shared<int> (2);
+    EXPECT_EQ (slot.handOver (first), nullptr);
+    EXPECT_EQ (slot.peek(), first);
+    // A second hand-over before any take: the first comes back untaken.
+    EXPECT_EQ (slot.handOver (second), first);
+    EXPECT_EQ (slot.takeOver(), second);
+    EXPECT_EQ (slot.takeOver(), nullptr);
+    EXPECT_EQ (slot.peek(), nullptr);
+    EXPECT_EQ (slot.handOver (nullptr), nullptr);
+}
+
+TEST (PendingSlot, slotReleasesWhatItStillHolds)
+{
+    auto object = std::make_shared<int> (7);
+    {
+        PendingSlot<int> slot;
+        slot.handOver (object);
+        slot.takeOver();
+        slot.handOver (object);
+        EXPECT_EQ (object.use_count(), 2);
+    }
+    EXPECT_EQ (object.use_count(), 1);
+}
+
+// Every object reaches exactly one side, and the taking thread never frees one:
+// the last reference always dies on the handing thread.
+TEST (PendingSlot, concurrentHandOversReachExactlyOneSideAndAreNeverFreedByTheTaker)
+{
+    constexpr int objectCount = 20000;
+    std::atomic<int> freedOnTaker { 0 };
+    std::atomic<bool> done { false };
+    std::thread::id takerThread;
+    std::atomic<bool> takerKnown { false };
+
+    PendingSlot<int> slot;
+    std::vector<int> seen (objectCount, 0);
+    // Filled by the taker, emptied on this thread after it ends, so that no object dies there.
+    std::vector<std::shared_ptr<int>> kept;
+    kept.reserve (objectCount);
+
+    std::thread taker ([&]
+    {
+        takerThread = std::this_thread::get_id();
+        takerKnown = true;
+        while (! done.load())
+            if (auto object = slot.takeOver())
+                kept.push_back (std::move (object));
+        while (auto object = slot.takeOver())
+            kept.push_back (std::move (object));
+    });
+    while (! takerKnown.load())
+        std::this_thread::yield();
+
+    std::vector<std::shared_ptr<int>> untaken;
+    for (int index = 0; index < objectCount; ++index)
+    {
+        auto object = std::shared_ptr<int> (new int (index), [&] (int* value)
+        {
+            if (std::this_thread::get_id() == takerThread)
+                ++freedOnTaker;
+            delete value;
+        });
+        if (auto back = slot.handOver (std::move (object)))
+            untaken.push_back (std::move (back));
+    }
+    done = true;
+    taker.join();
+
+    for (const auto& object : kept)
+        ++seen[(size_t) *object];
+    for (const auto& object : untaken)
+        ++seen[(size_t) *object];
+    for (int index = 0; index < objectCount; ++index)
+        EXPECT_EQ (seen[(size_t) index], 1) << index;
+
+    kept.clear();
+    untaken.clear();
+    slot.handOver (nullptr);
+    EXPECT_EQ (freedOnTaker.load(), 0);
+}
+
+} // namespace
