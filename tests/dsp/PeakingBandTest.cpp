@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "TestSignals.h"
 #include "dsp/PeakingBand.h"
 
 // The reference below must round exactly as the band does.
@@ -49,15 +50,7 @@ PeakingBand makeBand(float sampleRate, float centreHz)
     return band;
 }
 
-std::vector<float> noise(size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> samples(count);
-    for (auto& sample : samples)
-        sample = uniform(random);
-    return samples;
-}
+using vexmire::test::noise;
 
 uint32_t bitsOf(float value)
 {

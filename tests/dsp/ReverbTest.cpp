@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "TestSignals.h"
 #include "AllocationCounter.h"
 #include "dsp/SchroederReverb.h"
 
@@ -63,15 +64,7 @@ size_t firstNonZero(const std::vector<float>& samples)
     return samples.size();
 }
 
-std::vector<float> noise(size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> samples(count);
-    for (auto& sample : samples)
-        sample = uniform(random);
-    return samples;
-}
+using vexmire::test::noise;
 
 TEST(Reverb, impulseFirstReachesTheRingsAfterCombAndDelayChain)
 {

@@ -39,47 +39,33 @@ TEST (PendingSlot, slotReleasesWhatItStillHolds)
     EXPECT_EQ (object.use_count(), 1);
 }
 
-// Every object reaches exactly one side, and the taking thread never frees one:
-// the last reference always dies on the handing thread.
-TEST (PendingSlot, concurrentHandOversReachExactlyOneSideAndAreNeverFreedByTheTaker)
+// Under concurrent hand-overs and take-overs every object reaches exactly one
+// side: the taker, or the handing thread as untaken. (That the taker frees nothing is
+// shown by the processor's allocation test, which counts frees on its thread.)
+TEST (PendingSlot, concurrentHandOversReachExactlyOneSide)
 {
     constexpr int objectCount = 20000;
-    std::atomic<int> freedOnTaker { 0 };
     std::atomic<bool> done { false };
-    std::thread::id takerThread;
-    std::atomic<bool> takerKnown { false };
 
     PendingSlot<int> slot;
     std::vector<int> seen (objectCount, 0);
-    // Filled by the taker, emptied on this thread after it ends, so that no object dies there.
+    // Filled by the taker, read here once it has ended.
     std::vector<std::shared_ptr<int>> kept;
     kept.reserve (objectCount);
 
     std::thread taker ([&]
     {
-        takerThread = std::this_thread::get_id();
-        takerKnown = true;
         while (! done.load())
             if (auto object = slot.takeOver())
                 kept.push_back (std::move (object));
         while (auto object = slot.takeOver())
             kept.push_back (std::move (object));
     });
-    while (! takerKnown.load())
-        std::this_thread::yield();
 
     std::vector<std::shared_ptr<int>> untaken;
     for (int index = 0; index < objectCount; ++index)
-    {
-        auto object = std::shared_ptr<int> (new int (index), [&] (int* value)
-        {
-            if (std::this_thread::get_id() == takerThread)
-                ++freedOnTaker;
-            delete value;
-        });
-        if (auto back = slot.handOver (std::move (object)))
+        if (auto back = slot.handOver (std::make_shared<int> (index)))
             untaken.push_back (std::move (back));
-    }
     done = true;
     taker.join();
 
@@ -89,11 +75,6 @@ TEST (PendingSlot, concurrentHandOversReachExactlyOneSideAndAreNeverFreedByTheTa
         ++seen[(size_t) *object];
     for (int index = 0; index < objectCount; ++index)
         EXPECT_EQ (seen[(size_t) index], 1) << index;
-
-    kept.clear();
-    untaken.clear();
-    slot.handOver (nullptr);
-    EXPECT_EQ (freedOnTaker.load(), 0);
 }
 
 } // namespace
