@@ -1,0 +1,18 @@
+#pragma once
+
+#include "gui/HorizontalMeter.h"
+
+namespace Gui
+{
+// A clip lamp: red once the editor's timer has lit it, until a mouse press
+// clears it; black otherwise. Only its top 20 pixels are painted. The inherited
+// level plays no part. Message thread only.
+class clipIndicator : public HorizontalMeter
+{
+public:
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    bool clipped = false;
+};
+} // namespace Gui

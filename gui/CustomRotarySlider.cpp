@@ -1,0 +1,199 @@
+#include "gui/CustomRotarySlider.h"
+
+#include "processor/EqAudioProcessor.h"
+#include "processor/ToneBandGains.h"
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double fullTurn = 2.0 * pi;
+constexpr double arcStart = -0.75 * pi; // 0 is 12 o'clock, clockwise positive
+constexpr double arcEnd = 0.75 * pi;
+
+// The ring area: the knob's bounds less this fraction of its width on every side.
+constexpr float ringInset = 0.093f;
+// Inner circle proportion of the solid arc; the glow rings lie above it.
+constexpr float smallKnobBase = 0.9f;
+constexpr float largeKnobBase = 0.96f;
+const juce::Colour amber (0xffffc600);
+
+// Factory impulse responses are items 1 to 18 and "Off" 19 of their selector.
+constexpr int factoryIrItemCount = 19;
+
+bool isSmallKnobParameter (const juce::String& id)
+{
+    return id == "input gain" || id == "output gain";
+}
+
+juce::Image decodeImage (const void* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+} // namespace
+
+// alpha(i) = 0.95 e^(−0.12 i) as float.
+const std::array<float, CustomRotarySlider::glowRingCount> CustomRotarySlider::glowAlphas {
+    0.949999988f, 0.842574418f, 0.747296453f, 0.662792504f, 0.587844193f, 0.521371067f, 0.462414652f, 0.410124987f,
+    0.363748252f, 0.322615743f, 0.286134511f, 0.253778547f, 0.225081369f, 0.199629262f, 0.177055284f, 0.15703395f,
+    0.139276609f, 0.123527274f, 0.109558865f, 0.0971699953f, 0.0861820579f, 0.0764366239f, 0.0677932054f, 0.0601271801f,
+    0.0533280261f, 0.0472977161f, 0.0419493094f, 0.0372056998f, 0.0329984948f, 0.029267041f, 0.025957536f, 0.0230222698f,
+    0.0204189215f, 0.0181099586f, 0.016062092f, 0.0142457979f, 0.0126348892f, 0.0112061417f, 0.00993895624f, 0.00881506316f
+};
+
+// increment(i) = 0.012 e^(0.06 i) as float.
+const std::array<float, CustomRotarySlider::glowRingCount> CustomRotarySlider::glowIncrements {
+    0.0120000001f, 0.0127420388f, 0.0135299619f, 0.0143666081f, 0.0152549902f, 0.0161983054f, 0.0171999522f, 0.0182635393f,
+    0.0193928927f, 0.0205920823f, 0.0218654256f, 0.0232175086f, 0.0246531982f, 0.0261776671f, 0.0277964044f, 0.0295152366f,
+    0.0313403569f, 0.0332783386f, 0.0353361554f, 0.0375212207f, 0.0398414023f, 0.042305056f, 0.0449210554f, 0.0476988181f,
+    0.0506483503f, 0.0537802689f, 0.0571058542f, 0.0606370829f, 0.0643866733f, 0.068368122f, 0.0725957677f, 0.0770848393f,
+    0.0818515047f, 0.0869129151f, 0.0922873095f, 0.097994037f, 0.104053654f, 0.110487968f, 0.117320165f, 0.12457484f
+};
+
+CustomRotarySlider::CustomRotarySlider (const void* dialImageData, int dialImageSize,
+                                        EqAudioProcessor& owner,
+                                        juce::AudioProcessorValueTreeState& state,
+                                        Gui::PresetPanel* panel,
+                                        juce::Label* firstLabel,
+                                        juce::Label* secondLabel)
+    : pointerImage (decodeImage (dialImageData, dialImageSize)),
+      processor (&owner),
+      parameterState (&state),
+      factoryIrBox (&owner.factoryIrBox),
+      presetPanel (panel),
+      nameLabel (firstLabel),
+      valueLabel (secondLabel)
+{
+    setSliderStyle (juce::Slider::Rotary);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+}
+
+CustomRotarySlider::~CustomRotarySlider() = default;
+
+void CustomRotarySlider::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto cx = w / 2.0f;
+    const auto cy = h / 2.0f;
+
+    const auto ringArea = getLocalBounds().toFloat().reduced (ringInset * w);
+    const auto minimum = getMinimum();
+    const auto maximum = getMaximum();
+    const auto p = (getValue() - minimum) / (maximum - minimum);
+
+    double sweep = 0.0;
+    if (parameterId == "ir selection")
+    {
+        // A full turn per range, with no glow; the maximum points up like the minimum.
+        startAngle = 0.0;
+        endAngle = fullTurn;
+        sweep = getValue() == maximum ? 0.0 : fullTurn * p;
+    }
+    else
+    {
+        startAngle = arcStart;
+        endAngle = arcEnd;
+        sweep = p * (arcEnd - arcStart);
+        const auto base = isSmallKnobParameter (parameterId) ? smallKnobBase : largeKnobBase;
+        const auto from = (float) startAngle;
+        const auto to = (float) (startAngle + sweep);
+
+        for (int ring = 0; ring < glowRingCount; ++ring)
+        {
+            juce::Path segment;
+            segment.addPieSegment (ringArea, from, to, base + glowIncrements[(size_t) ring]);
+            g.setColour (amber.withAlpha (glowAlphas[(size_t) ring]));
+            g.fillPath (segment);
+        }
+
+        juce::Path solid;
+        solid.addPieSegment (ringArea, from, to, base);
+        g.setColour (amber);
+        g.fillPath (solid);
+    }
+
+    if (! pointerImage.isValid())
+        return;
+
+    const auto angle = (float) (startAngle + sweep);
+    const auto sx = w / (float) pointerImage.getWidth();
+    const auto sy = h / (float) pointerImage.getHeight();
+    g.drawImageTransformed (pointerImage, juce::AffineTransform::scale (sx, sy).rotated (angle, cx, cy));
+}
+
+void CustomRotarySlider::valueChanged()
+{
+    const auto v = getValue();
+
+    if (parameterId == "amp gain" || parameterId == "boost gain")
+    {
+        parameterState->getParameterAsValue ("amp gain").setValue (v);
+        processor->selectAmpModel();
+    }
+    else if (parameterId == "ir selection")
+    {
+        factoryIrBox->setSelectedId (((int) v % factoryIrItemCount) + 1, juce::sendNotificationAsync);
+    }
+    else if (isSmallKnobParameter (parameterId))
+    {
+        nameLabel->setText (juce::String (v, 1) + " dB", juce::dontSendNotification);
+        return;
+    }
+
+    juce::String title;
+    if (parameterId == "reverb")
+    {
+        title = "REVERB\n";
+    }
+    else if (parameterId == "thickness")
+    {
+        title = "DECIMATE\n";
+        ToneBandGains::setFromThicknessKnob (processor->toneBandGains, v);
+    }
+    else if (parameterId == "presence")
+    {
+        title = "SCORCH\n";
+        ToneBandGains::setFromPresenceKnob (processor->toneBandGains, v);
+    }
+    else if (parameterId == "noise gate")
+    {
+        title = "GATE\n";
+    }
+    else if (parameterId == "amp gain")
+    {
+        const auto* isAmp1 = parameterState->getRawParameterValue ("is amp 1");
+        title = isAmp1 != nullptr && isAmp1->load() >= 0.5f ? "GAIN 1\n" : "GAIN 2\n";
+    }
+
+    LabelTexts texts;
+    if (title.isNotEmpty())
+        texts = makeLabelTexts (title, (float) v);
+
+    // A click made by code hands its labels over to the handler that made it.
+    if (! processor->programmaticSelection)
+    {
+        nameLabel->setText (texts.name, juce::dontSendNotification);
+        if (valueLabel != nullptr)
+            valueLabel->setText (texts.value, juce::dontSendNotification);
+    }
+    processor->programmaticSelection = false;
+}
+
+CustomRotarySlider::LabelTexts CustomRotarySlider::makeLabelTexts (const juce::String& title, float x)
+{
+    LabelTexts texts;
+    texts.name = title;
+
+    if (title == "GAIN 1\n" || title == "GAIN 2\n")
+        texts.value = juce::String (x, 1);
+    else if (title == "REVERB\n")
+        texts.value = juce::String ((int) (x * 100.0f)) + "%"; // single-precision product, truncated
+    else if (title == "GATE\n")
+        texts.value = (double) x < -99.9 ? juce::String ("OFF") : juce::String (x, 1) + " dB";
+    else
+        texts.value = juce::String (x, 1) + " dB";
+
+    return texts;
+}

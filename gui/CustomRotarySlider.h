@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+class EqAudioProcessor;
+
+namespace Gui
+{
+class PresetPanel;
+}
+
+// The rotary knob of the editor: the large knob and the input and output
+// knobs. It paints an amber glow arc that grows with the value and, over it,
+// its dial image turned to the value's angle. Its value handler does the job
+// of the parameter it currently carries (parameterId): amp model selection,
+// tone band gains, factory impulse-response selection and the texts of its
+// labels. A slider attachment gives it range, step and value; the knob holds
+// no parameter state itself. Message thread only.
+class CustomRotarySlider : public juce::Slider
+{
+public:
+    // dialImageData: the embedded PNG of the dial, decoded here for this knob.
+    // valueLabel may be null (the small knobs). processor, its parameter state
+    // and the labels must outlive the knob; presetPanel is kept, never used.
+    CustomRotarySlider (const void* dialImageData, int dialImageSize,
+                        EqAudioProcessor& processor,
+                        juce::AudioProcessorValueTreeState& parameterState,
+                        Gui::PresetPanel* presetPanel,
+                        juce::Label* nameLabel,
+                        juce::Label* valueLabel);
+    ~CustomRotarySlider() override;
+
+    void paint (juce::Graphics& g) override;
+    // Runs on every change of the value, by drag or by the attachment.
+    void valueChanged() override;
+
+    // The title and value texts that the large knob shows for a title such as
+    // "GAIN 1\n", "REVERB\n" or "GATE\n".
+    struct LabelTexts
+    {
+        juce::String name;
+        juce::String value;
+    };
+    static LabelTexts makeLabelTexts (const juce::String& title, float x);
+
+    // The glow: 40 rings drawn in order, each with its alpha and the amount its
+    // inner circle proportion lies above the base.
+    static constexpr int glowRingCount = 40;
+    static const std::array<float, glowRingCount> glowAlphas;
+    static const std::array<float, glowRingCount> glowIncrements;
+
+    juce::String parameterId; // set by the owner; "" when new
+    juce::Image pointerImage;
+    double startAngle = 0.0, endAngle = 0.0; // radians, 0 up, clockwise; set by paint()
+    EqAudioProcessor* processor;
+    juce::AudioProcessorValueTreeState* parameterState;
+    juce::ComboBox* factoryIrBox;
+    Gui::PresetPanel* presetPanel;
+    juce::Label* nameLabel;
+    juce::Label* valueLabel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomRotarySlider)
+};

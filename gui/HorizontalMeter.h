@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Gui
+{
+// A level meter: a white bar on black that rises from the bottom edge, empty at
+// −60 dB and full at +6 dB, linear in dB (the name is the design's; the bar is
+// vertical). The editor's timer writes level and repaints. Message thread only.
+class HorizontalMeter : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override;
+
+    float level = -60.0f; // dB
+};
+} // namespace Gui
