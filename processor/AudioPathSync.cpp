@@ -53,6 +53,12 @@ void EqAudioProcessor::syncAudioPathWithState()
                                   parameterState.getRawParameterValue ("thickness")->load(),
                                   parameterState.getRawParameterValue ("presence")->load());
 
+    syncImpulseResponseWithState();
+    parameterFollower.adoptCurrentValues();
+}
+
+void EqAudioProcessor::syncImpulseResponseWithState()
+{
     // "lastIR" counts custom ids after the factory list's items.
     const auto lastIr = (int) parameterState.state.getProperty ("lastIR", 0);
     const auto factoryItems = factoryIrBox.getNumItems();
@@ -61,6 +67,4 @@ void EqAudioProcessor::syncAudioPathWithState()
     box.setSelectedId (lastIr <= factoryItems ? lastIr : lastIr - factoryItems, juce::sendNotificationAsync);
     if (! handlerTakesOver (box, idBefore))
         handOverSelectedImpulseResponse (box);
-
-    parameterFollower.adoptCurrentValues();
 }

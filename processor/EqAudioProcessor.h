@@ -145,6 +145,12 @@ public:
     // custom list has been rebuilt.
     void syncAudioPathWithState();
 
+    // The impulse-response half of syncAudioPathWithState(): selects the item
+    // that "lastIR" names, with an asynchronous notification, and hands its
+    // response over unless an open editor's list handler will. For a caller
+    // that has just rebuilt the custom list.
+    void syncImpulseResponseWithState();
+
     //==============================================================================
     // Factory content installer (message thread).
     void installFactoryPreset (int index);

@@ -11,6 +11,10 @@ juce::Identifier slotNameKey (int slot) { return "p" + juce::String (slot + 1) +
 
 void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host may save from a thread of its own while the plug-in's messages,
+    // which also write this tree, run on another (Linux without an editor).
+    const juce::MessageManagerLock messageThreadLock;
+
     // Written into the live tree, so that a preset saved later carries them too.
     auto& state = parameterState.state;
     state.setProperty ("lastTouchedDropdown", lastTouchedIrBox == &factoryIrBox, nullptr);

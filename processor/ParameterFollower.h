@@ -41,9 +41,6 @@ public:
     // with them by other means.
     void adoptCurrentValues();
 
-    // One look, as the timer takes it.
-    void followChanges();
-
     static constexpr int intervalMs = 10;
 
 private:
@@ -53,6 +50,8 @@ private:
     };
 
     void timerCallback() override;
+    // One look: compares, carries out what nobody else did, remembers.
+    void followChanges();
     Values readValues() const;
     std::array<float, 3> readToneBandGains() const;
 

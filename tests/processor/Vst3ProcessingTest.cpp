@@ -218,8 +218,9 @@ TEST_F (Vst3ProcessingTest, stateOfOneInstanceGivesAnotherItsParameters)
     for (int index = 0; index < restored.size(); ++index)
     {
         // Restoring selects the restored model, which asks for its cross-fade.
-        if (restored[index]->getName (100) != "Amp Smooth")
-            EXPECT_NEAR (restored[index]->getValue(), savedValues[(size_t) index], 1.0e-6f) << restored[index]->getName (100);
+        if (restored[index]->getName (100) == "Amp Smooth")
+            continue;
+        EXPECT_NEAR (restored[index]->getValue(), savedValues[(size_t) index], 1.0e-6f) << restored[index]->getName (100);
     }
     for (const auto& change : changes)
         EXPECT_NEAR (parameter (*destination, change.name).getValue(), change.value, 1.0e-6f) << change.name;
