@@ -274,7 +274,7 @@ void processSilence (juce::AudioProcessor& processor, int blocks)
 void letThePlugInFollow (juce::AudioProcessor& instance)
 {
     processSilence (instance, 2);
-    juce::Thread::sleep (200);
+    juce::Thread::sleep (500);
 }
 
 float largestDifference (const Channels& a, const Channels& b, double sampleRate)
