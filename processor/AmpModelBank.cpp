@@ -79,22 +79,28 @@ void EqAudioProcessor::loadAmpModelBank()
 
 void EqAudioProcessor::selectAmpModel()
 {
-    const bool isAmp1 = parameterState.getParameterAsValue ("is amp 1").getValue();
-    const double ampGain = (float) parameterState.getParameterAsValue ("amp gain").getValue();
+    const bool isAmp1 = parameterState.getRawParameterValue ("is amp 1")->load() >= 0.5f;
+    const double ampGain = parameterState.getRawParameterValue ("amp gain")->load();
 
     const int bankSize = (int) ampModels.size();
     const int modelsPerAmp = bankSize / 2;
     const int base = isAmp1 ? 0 : modelsPerAmp;
 
-    requestAmpCrossfade();
-
     // The parameter's range keeps the index inside the amp's half of the bank;
-    // a tree restored from outside may hold anything, so it is limited all the same.
+    // it is limited all the same, in case the range ever changes.
     const double rawSteps = (ampGain - 1.0) * 2.0;
     const double lastStep = (double) juce::jmax (0, modelsPerAmp - 1);
     const double steps = std::isfinite (rawSteps) ? juce::jlimit (0.0, lastStep, rawSteps) : 0.0;
     const int index = base + (int) steps;
+
+    // A cross-fade from a model into itself would run it twice per block and
+    // corrupt its history.
+    if (index == ampModelIndex.load())
+        return;
+
+    requestAmpCrossfade();
     ampModelIndex.exchange (index);
+    ++ampModelSelectionCount;
 
     if (bankSize == 0)
         return;

@@ -70,6 +70,9 @@ EqAudioProcessor::EqAudioProcessor()
     toneBands[3].gainDb = 2.56f;
     toneBands[4].gainDb = -0.4f;
     toneBands[5].gainDb = 0.67f;
+
+    parameterFollower.adoptCurrentValues();
+    parameterFollower.start();
 }
 
 EqAudioProcessor::~EqAudioProcessor() = default;

@@ -10,6 +10,7 @@
 #include "neural/DSP.h"
 #include "processor/AudioParameters.h"
 #include "processor/CrossfadeLowpass.h"
+#include "processor/ParameterFollower.h"
 #include "processor/PendingSlot.h"
 #include "processor/PresetManager.h"
 #include "processor/ReverbOwner.h"
@@ -90,7 +91,12 @@ public:
 
     // Hands the model that "is amp 1" and "amp gain" name to the audio thread,
     // with a cross-fade request. A model the audio thread had not taken yet is
-    // released here.
+    // released here. Reads the parameters' own values, which a host's change
+    // reaches at once, whereas the state tree follows it only later.
+    //
+    // Selecting the model chosen last (playing, or still pending) does nothing:
+    // no cross-fade, no hand-over, no count. So the editor's knob and the
+    // processor's own follower may both ask for one change and it happens once.
     void selectAmpModel();
 
     // Sets "amp smooth", notifying the host.
@@ -112,6 +118,38 @@ public:
     // Re-selects an impulse response from a preset's "irOption" and
     // "customIROption", with an asynchronous change notification.
     void restoreIrSelection (int irOption, int customIROption);
+
+    // Selects factory id in factoryIrBox with an asynchronous notification, as
+    // the large knob does while it edits "ir selection". When the list has a
+    // change handler (an open editor's) and the selection changed, that handler
+    // takes the impulse response over; otherwise this does what the handler
+    // would: hands it over, sets the custom list to "Off" and records the
+    // selection in "lastIR" and "lastTouchedDropdown".
+    void selectFactoryImpulseResponse (int id);
+
+    // Hands the impulse response of box's selected item (factoryIrBox or
+    // customIrBox) to the audio thread and switches the stage on, or switches it
+    // off when the item selects none.
+    void handOverSelectedImpulseResponse (juce::ComboBox& box);
+
+    //==============================================================================
+    // Keeping the audio path in line with the state (message thread).
+
+    // Brings the amp model, the tone band gains and the impulse response in
+    // line with the state tree, as the preset strip does after a preset: the
+    // model of "is amp 1" and "amp gain", the gains of "thickness" and
+    // "presence" by the preset mapping, and the item that "lastIR" names in the
+    // two lists with the stage on or off as that item says. With an editor
+    // open, its list handler takes the impulse response over when the selection
+    // changes, so nothing is done twice. Host state restore runs it after the
+    // custom list has been rebuilt.
+    void syncAudioPathWithState();
+
+    // The impulse-response half of syncAudioPathWithState(): selects the item
+    // that "lastIR" names, with an asynchronous notification, and hands its
+    // response over unless an open editor's list handler will. For a caller
+    // that has just rebuilt the custom list.
+    void syncImpulseResponseWithState();
 
     //==============================================================================
     // Factory content installer (message thread).
@@ -140,6 +178,7 @@ public:
 
     juce::ComboBox* lastTouchedIrBox; // factoryIrBox or customIrBox
     std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
+    std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> customImpulseResponses; // replaced whole by each scan
     juce::ComboBox factoryIrBox;
     juce::ComboBox customIrBox;
@@ -208,6 +247,10 @@ public:
     // Moves the custom bank into retiredImpulseResponses and frees the retired
     // ones nothing else refers to. Message thread.
     void retireCustomImpulseResponses();
+
+    // Follows host changes of the parameters that only the editor would
+    // otherwise bring to the audio path. Last, so that it stops first.
+    ParameterFollower parameterFollower { *this };
 
 private:
     // One slice of at most maxBlockSize frames of a host block.

@@ -11,6 +11,10 @@ juce::Identifier slotNameKey (int slot) { return "p" + juce::String (slot + 1) +
 
 void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host may save from a thread of its own while the plug-in's messages,
+    // which also write this tree, run on another (Linux without an editor).
+    const juce::MessageManagerLock messageThreadLock;
+
     // Written into the live tree, so that a preset saved later carries them too.
     auto& state = parameterState.state;
     state.setProperty ("lastTouchedDropdown", lastTouchedIrBox == &factoryIrBox, nullptr);
@@ -71,10 +75,10 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (customFolder != juce::File() && customFolder.isDirectory())
         scanCustomIrFolder (customFolder);
 
-    const auto lastIr = (int) state.getProperty ("lastIR", 0);
-    const auto factoryItems = factoryIrBox.getNumItems();
-    if (lastIr <= factoryItems)
-        factoryIrBox.setSelectedId (lastIr, juce::sendNotificationAsync);
-    else
-        customIrBox.setSelectedId (lastIr - factoryItems, juce::sendNotificationAsync);
+    // The restored model, tone and impulse response reach the audio path here,
+    // with or without an editor. A host may restore from a thread of its own
+    // while the plug-in's messages run on another (Linux without an editor);
+    // holding the message thread makes this one stand in for it meanwhile.
+    const juce::MessageManagerLock messageThreadLock;
+    syncAudioPathWithState();
 }

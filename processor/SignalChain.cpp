@@ -155,8 +155,17 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
         {
             // The block starts with the low-passed output of the previous model and
             // ends with the plain output of the new one; without a previous model
-            // the fade starts from silence.
-            if (previousAmpModel != nullptr)
+            // the fade starts from silence. A fade from a model into itself (chosen
+            // away and back before the audio took the other, or back to the one
+            // fading out) must not run it twice per block, which would corrupt its
+            // history: it fades against its own output, and ends at once when
+            // nothing has been faded yet.
+            const bool fadingIntoItself = previousAmpModel == activeAmpModel;
+            if (fadingIntoItself)
+            {
+                std::copy (modelOutput, modelOutput + numFrames, fadingOutput);
+            }
+            else if (previousAmpModel != nullptr)
             {
                 previousAmpModel->processSamples (modelInput, fadingOutput, numFrames);
                 previousAmpModel->advance (numFrames);
@@ -178,7 +187,7 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
 
             // A position already at the length (no prepareToPlay() yet, or a shorter
             // fade after a rate change) ends the fade before any sample is mixed.
-            if (crossfadePosition >= crossfadeLength)
+            if (crossfadePosition >= crossfadeLength || (fadingIntoItself && crossfadePosition == 0))
                 endCrossfade();
             else
                 for (int frame = 0; frame < numFrames; ++frame)

@@ -182,8 +182,10 @@ struct SelectionCase
 
 TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
 {
+    // Each case names another model than the one before it (the first one than
+    // model 0, which the constructor chose).
     const SelectionCase cases[] = {
-        { true, 1.0f, 0, "AMP1-GAIN1.0.json" },   { true, 5.5f, 9, "AMP1-GAIN5.5.json" },
+        { true, 5.5f, 9, "AMP1-GAIN5.5.json" },    { true, 1.0f, 0, "AMP1-GAIN1.0.json" },
         { true, 10.0f, 18, "AMP1-GAIN10.0.json" }, { false, 1.0f, 19, "AMP2-GAIN1.0.json" },
         { false, 5.5f, 28, "AMP2-GAIN5.5.json" },  { false, 10.0f, 37, "AMP2-GAIN10.0.json" },
     };
@@ -233,16 +235,47 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
     processor->releaseResources();
 }
 
-TEST_F (AmpModelBankTest, reselectingTheActiveModelStillRequestsACrossfade)
+TEST_F (AmpModelBankTest, selectingTheModelChosenLastChangesNothing)
 {
-    processor->activeAmpModel = processor->pendingAmpModel.takeOver();
     auto& ampSmooth = parameter ("amp smooth");
+    auto gain = processor->parameterState.getParameterAsValue ("amp gain");
+    const auto& playing = processor->ampModels[0];
+    const auto& chosen = processor->ampModels[4];
+
+    // Playing: model 0, which the first block took over.
+    processor->activeAmpModel = processor->pendingAmpModel.takeOver();
+    processor->selectAmpModel();
+    EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
+    EXPECT_LT (ampSmooth.getValue(), 0.5f);
+    EXPECT_EQ (processor->ampModelSelectionCount.load(), 0);
+
+    // Pending: chosen once, asked for again before a block took it.
+    gain.setValue (3.0f);
+    processor->selectAmpModel();
     ampSmooth.setValueNotifyingHost (0.0f);
+    processor->selectAmpModel();
+    EXPECT_EQ (processor->pendingAmpModel.peek(), chosen);
+    EXPECT_LT (ampSmooth.getValue(), 0.5f);
+    EXPECT_EQ (processor->ampModelSelectionCount.load(), 1);
+
+    // Back to the playing model is a change again.
+    gain.setValue (1.0f);
+    processor->selectAmpModel();
+    EXPECT_EQ (processor->pendingAmpModel.peek(), playing);
+    EXPECT_GE (ampSmooth.getValue(), 0.5f);
+    EXPECT_EQ (processor->ampModelSelectionCount.load(), 2);
+}
+
+TEST_F (AmpModelBankTest, selectionReadsAHostChangeBeforeTheTreeHasIt)
+{
+    // A host sets the parameter itself; the tree follows on a later message.
+    auto& gain = parameter ("amp gain");
+    gain.setValueNotifyingHost (gain.convertTo0to1 (7.0f));
+    parameter ("is amp 1").setValueNotifyingHost (0.0f);
+    ASSERT_NE ((float) processor->parameterState.state.getChildWithProperty ("id", "amp gain").getProperty ("value"), 7.0f);
 
     processor->selectAmpModel();
-
-    EXPECT_EQ (processor->pendingAmpModel.peek(), processor->activeAmpModel);
-    EXPECT_GE (ampSmooth.getValue(), 0.5f);
+    EXPECT_EQ (processor->ampModelIndex.load(), 19 + 12);
 }
 
 TEST_F (AmpModelBankTest, gainOutsideTheParameterRangeInTheTreeStaysWithinItsAmp)

@@ -290,24 +290,35 @@ TEST_F (SignalChainTest, emptyPreviousSlotFadesInFromSilence)
     EXPECT_GT (processor->workBuffers[1][511], 0.0);
 }
 
-TEST_F (SignalChainTest, reselectingTheActiveModelRunsItTwicePerBlockUntilTheFadeEnds)
+TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
 {
+    // Re-selected before the fade began: nothing to fade, so the fade ends at once.
     auto model = std::make_shared<CountingModel>();
     processor->previousAmpModel = model;
     prepare (1);
     useModel (model);
     process (constant (1, 512, 0.1f));
-    EXPECT_EQ (model->blocks, 1);
-
     processor->requestAmpCrossfade();
     useModel (model);
+    process (constant (1, 512, 0.1f));
+    EXPECT_EQ (model->blocks, 2);
+    EXPECT_FALSE (ampSmooth());
+    EXPECT_NEAR (processor->workBuffers[1][0], 0.1, 1e-6);
+
+    // Back to the model that is fading out: the fade goes on against the
+    // model's own output and ends as usual, one run per block.
+    auto other = std::make_shared<CountingModel> (0.0);
+    processor->requestAmpCrossfade();
+    useModel (other);
     process (constant (1, 4800, 0.1f));
-    EXPECT_EQ (model->blocks, 3);
-    process (constant (1, 4800, 0.1f));
+    useModel (model);
+    process (constant (1, 2400, 0.1f));
+    EXPECT_EQ (model->blocks, 4);
+    EXPECT_TRUE (ampSmooth());
+    process (constant (1, 2400, 0.1f));
     EXPECT_EQ (model->blocks, 5);
     EXPECT_FALSE (ampSmooth());
-    process (constant (1, 512, 0.1f));
-    EXPECT_EQ (model->blocks, 6);
+    EXPECT_NEAR (processor->workBuffers[1][2399], 0.1, 1e-6);
 }
 
 TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)

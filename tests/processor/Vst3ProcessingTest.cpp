@@ -2,7 +2,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "processor/EqAudioProcessor.h"
+#include "processor/ToneBandGains.h"
+
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -212,9 +216,244 @@ TEST_F (Vst3ProcessingTest, stateOfOneInstanceGivesAnotherItsParameters)
     const auto& restored = destination->getParameters();
     ASSERT_EQ ((size_t) restored.size(), savedValues.size());
     for (int index = 0; index < restored.size(); ++index)
+    {
+        // Restoring selects the restored model, which asks for its cross-fade.
+        if (restored[index]->getName (100) == "Amp Smooth")
+            continue;
         EXPECT_NEAR (restored[index]->getValue(), savedValues[(size_t) index], 1.0e-6f) << restored[index]->getName (100);
+    }
     for (const auto& change : changes)
         EXPECT_NEAR (parameter (*destination, change.name).getValue(), change.value, 1.0e-6f) << change.name;
+}
+
+//==============================================================================
+// The sound follows the state in the hosted bundle with no editor open: a
+// restore and host changes give what the editor's calls give a processor.
+
+constexpr int syncBlock = 512;
+// Two plucks, the second after the first cross-fade and the output ramp are
+// long over; one model started a block later than another plays the same by then.
+constexpr double comparedFromSeconds = 0.5;
+
+void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
+// Continues processing on an already prepared processor.
+Channels renderPrepared (juce::AudioProcessor& processor, const Channels& input, int blockSize)
+{
+    Channels output ((size_t) channelCount, std::vector<float> ((size_t) toneLength));
+    juce::AudioBuffer<float> block (channelCount, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < toneLength; start += blockSize)
+    {
+        for (int channel = 0; channel < channelCount; ++channel)
+            block.copyFrom (channel, 0, input[(size_t) channel].data() + start, blockSize);
+        processor.processBlock (block, midi);
+        for (int channel = 0; channel < channelCount; ++channel)
+            std::copy_n (block.getReadPointer (channel), blockSize, output[(size_t) channel].data() + start);
+    }
+    return output;
+}
+
+void processSilence (juce::AudioProcessor& processor, int blocks)
+{
+    juce::AudioBuffer<float> block (channelCount, syncBlock);
+    juce::MidiBuffer midi;
+    for (int index = 0; index < blocks; ++index)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+    }
+}
+
+// A few blocks carry a host's change into the plug-in; its own message thread
+// then follows it.
+void letThePlugInFollow (juce::AudioProcessor& instance)
+{
+    processSilence (instance, 2);
+    juce::Thread::sleep (500);
+}
+
+float largestDifference (const Channels& a, const Channels& b, double sampleRate)
+{
+    float largest = 0.0f;
+    for (size_t channel = 0; channel < a.size(); ++channel)
+        for (auto frame = (size_t) (sampleRate * comparedFromSeconds); frame < a[channel].size(); ++frame)
+            largest = std::max (largest, std::abs (a[channel][frame] - b[channel][frame]));
+    return largest;
+}
+
+float peakOf (const Channels& channels)
+{
+    float peak = 0.0f;
+    for (const auto& channel : channels)
+        for (const auto sample : channel)
+            peak = std::max (peak, std::abs (sample));
+    return peak;
+}
+
+// A processor of the plug-in's own code in this test, driven as its editor
+// drives it.
+std::unique_ptr<EqAudioProcessor> editorDriven (const std::function<void (EqAudioProcessor&)>& choose)
+{
+    auto processor = std::make_unique<EqAudioProcessor>();
+    prepare (*processor, 48000.0, syncBlock);
+    if (choose)
+        choose (*processor);
+    processSilence (*processor, 2);
+    return processor;
+}
+
+void editorSets (EqAudioProcessor& processor, const juce::String& id, float value)
+{
+    processor.parameterState.getParameterAsValue (id).setValue (value);
+}
+
+// The impulse-response list handler's hand-over after factory item id was chosen.
+void editorHandsOverFactoryResponse (EqAudioProcessor& processor, int id)
+{
+    processor.pendingImpulseResponse.handOver (processor.factoryImpulseResponses[(size_t) id - 1]);
+    processor.irEnabled = true;
+}
+
+// A host state chunk for the hosted bundle: amp 2 at gain 8.5, cabinet 7 and
+// some thickness, as a session would have saved it.
+juce::MemoryBlock savedSessionChunk()
+{
+    EqAudioProcessor source;
+    editorSets (source, "is amp 1", 0.0f);
+    editorSets (source, "amp gain", 8.5f);
+    editorSets (source, "thickness", 2.0f);
+    editorSets (source, "ir selection", 6.0f);
+    source.parameterState.state.setProperty ("lastIR", 7, nullptr);
+    juce::MemoryBlock componentState;
+    source.getStateInformation (componentState);
+
+    // The JUCE host keeps the plug-in's own chunk as its component state.
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (hostState, chunk);
+    return chunk;
+}
+
+TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEditorOpen)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto input = pluckedTone (sampleRate);
+    const auto chunk = savedSessionChunk();
+
+    const auto hostChange = [] (const char* name, float normalised)
+    {
+        return [=] (juce::AudioPluginInstance& instance)
+        {
+            parameter (instance, name).setValueNotifyingHost (normalised);
+            letThePlugInFollow (instance);
+        };
+    };
+
+    const struct
+    {
+        const char* path;
+        std::function<void (juce::AudioPluginInstance&)> host;
+        std::function<void (EqAudioProcessor&)> editor;
+    } cases[] = {
+        { "restore of amp 2 at gain 8.5 with cabinet 7",
+          [&] (juce::AudioPluginInstance& instance) { instance.setStateInformation (chunk.getData(), (int) chunk.getSize()); },
+          [] (EqAudioProcessor& processor)
+          {
+              editorSets (processor, "is amp 1", 0.0f);
+              editorSets (processor, "amp gain", 8.5f);
+              editorSets (processor, "thickness", 2.0f);
+              processor.selectAmpModel();
+              ToneBandGains::setFromPreset (processor.toneBandGains, 2.0f, 0.0f);
+              editorHandsOverFactoryResponse (processor, 7);
+          } },
+        { "host change of amp gain",
+          hostChange ("Amp Gain", 5.0f / 9.0f), // 6.0
+          [] (EqAudioProcessor& processor)
+          {
+              editorSets (processor, "amp gain", 6.0f);
+              processor.selectAmpModel();
+          } },
+        { "host change of ir selection",
+          hostChange ("IR Selection", 4.0f / 15.0f), // factory item 5
+          [] (EqAudioProcessor& processor) { editorHandsOverFactoryResponse (processor, 5); } },
+        { "host change of presence",
+          hostChange ("Presence", 10.0f / 12.0f), // +4 dB
+          [] (EqAudioProcessor& processor)
+          {
+              editorSets (processor, "presence", 4.0f);
+              const auto presence = processor.parameterState.getRawParameterValue ("presence")->load();
+              ToneBandGains::setFromPresenceKnob (processor.toneBandGains, (double) presence);
+          } },
+    };
+
+    Channels defaultSound;
+    {
+        auto untouched = editorDriven ({});
+        defaultSound = renderPrepared (*untouched, input, syncBlock);
+    }
+
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE (entry.path);
+        auto instance = createInstance (sampleRate, syncBlock);
+        ASSERT_NE (instance, nullptr);
+        prepare (*instance, sampleRate, syncBlock);
+        entry.host (*instance);
+        processSilence (*instance, 2);
+        const auto hosted = renderPrepared (*instance, input, syncBlock);
+        instance->releaseResources();
+        instance.reset();
+
+        const auto expected = renderPrepared (*editorDriven (entry.editor), input, syncBlock);
+        const auto peak = peakOf (expected);
+        EXPECT_GT (largestDifference (defaultSound, expected, sampleRate), 0.05f * peak) << "the choice changes nothing";
+        // As in the block-size comparison: the model's rounding follows the block
+        // layout and the history it started from.
+        EXPECT_LT (largestDifference (hosted, expected, sampleRate), 5.0e-4f * peak);
+    }
+}
+
+TEST_F (Vst3ProcessingTest, restoredSessionBouncesOfflineAsTheOriginalPlayed)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto input = pluckedTone (sampleRate);
+    const auto chunk = savedSessionChunk();
+
+    // The original: the session restored, then cabinet 3 and gain 6.0 chosen by the host.
+    juce::MemoryBlock saved;
+    Channels original;
+    {
+        auto instance = createInstance (sampleRate, syncBlock);
+        ASSERT_NE (instance, nullptr);
+        prepare (*instance, sampleRate, syncBlock);
+        instance->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        letThePlugInFollow (*instance);
+        parameter (*instance, "IR Selection").setValueNotifyingHost (2.0f / 15.0f);
+        parameter (*instance, "Amp Gain").setValueNotifyingHost (5.0f / 9.0f);
+        letThePlugInFollow (*instance);
+        processSilence (*instance, 2);
+        original = renderPrepared (*instance, input, syncBlock);
+        instance->getStateInformation (saved);
+        instance->releaseResources();
+    }
+
+    auto bounce = createInstance (sampleRate, largestBlock);
+    ASSERT_NE (bounce, nullptr);
+    bounce->setNonRealtime (true);
+    prepare (*bounce, sampleRate, largestBlock);
+    bounce->setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto bounced = renderPrepared (*bounce, input, largestBlock);
+    bounce->releaseResources();
+
+    const auto peak = peakOf (original);
+    ASSERT_GT (peak, 0.01f);
+    EXPECT_LT (largestDifference (bounced, original, sampleRate), 5.0e-4f * peak);
 }
 
 } // namespace

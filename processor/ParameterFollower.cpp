@@ -1,0 +1,88 @@
+#include "processor/ParameterFollower.h"
+
+#include "processor/EqAudioProcessor.h"
+#include "processor/ToneBandGains.h"
+
+ParameterFollower::ParameterFollower (EqAudioProcessor& processorToFollow)
+    : processor (processorToFollow),
+      ampGain (processor.parameterState.getRawParameterValue ("amp gain")),
+      boostGain (processor.parameterState.getRawParameterValue ("boost gain")),
+      isAmp1 (processor.parameterState.getRawParameterValue ("is amp 1")),
+      thickness (processor.parameterState.getRawParameterValue ("thickness")),
+      presence (processor.parameterState.getRawParameterValue ("presence")),
+      irSelection (processor.parameterState.getRawParameterValue ("ir selection"))
+{
+    jassert (ampGain != nullptr && boostGain != nullptr && isAmp1 != nullptr && thickness != nullptr
+             && presence != nullptr && irSelection != nullptr);
+    adoptCurrentValues();
+}
+
+ParameterFollower::~ParameterFollower()
+{
+    // A timer callback runs as a message; holding the message thread keeps one
+    // from running while the processor goes.
+    const juce::MessageManagerLock messageThreadLock;
+    stopTimer();
+}
+
+void ParameterFollower::start()
+{
+    startTimer (intervalMs);
+}
+
+void ParameterFollower::adoptCurrentValues()
+{
+    handled = readValues();
+    seenToneBandGains = readToneBandGains();
+    seenFactoryIrId = processor.factoryIrBox.getSelectedId();
+    seenStateTree = processor.parameterState.state;
+}
+
+void ParameterFollower::timerCallback()
+{
+    followChanges();
+}
+
+void ParameterFollower::followChanges()
+{
+    // Restoring host state and applying a preset replace the whole tree and
+    // then bring the sound in line themselves.
+    if (processor.parameterState.state != seenStateTree)
+    {
+        adoptCurrentValues();
+        return;
+    }
+
+    const auto current = readValues();
+
+    if (current.ampGain != handled.ampGain || current.boostGain != handled.boostGain || current.isAmp1 != handled.isAmp1)
+        processor.selectAmpModel();
+
+    const auto gains = readToneBandGains();
+    const bool thicknessBandsMoved = gains[0] != seenToneBandGains[0] || gains[1] != seenToneBandGains[1];
+    if (current.thickness != handled.thickness && ! thicknessBandsMoved)
+        ToneBandGains::setFromThicknessKnob (processor.toneBandGains, (double) current.thickness);
+    if (current.presence != handled.presence && gains[2] == seenToneBandGains[2])
+        ToneBandGains::setFromPresenceKnob (processor.toneBandGains, (double) current.presence);
+
+    // The factory list's handler writes "ir selection" when the list changes,
+    // and the knob changes the list when it edits "ir selection".
+    if (current.irSelection != handled.irSelection && processor.factoryIrBox.getSelectedId() == seenFactoryIrId)
+        processor.selectFactoryImpulseResponse ((int) current.irSelection % 19 + 1);
+
+    // The values read above, not new ones: a change arriving meanwhile is
+    // handled at the next look.
+    handled = current;
+    seenToneBandGains = readToneBandGains();
+    seenFactoryIrId = processor.factoryIrBox.getSelectedId();
+}
+
+ParameterFollower::Values ParameterFollower::readValues() const
+{
+    return { ampGain->load(), boostGain->load(), isAmp1->load(), thickness->load(), presence->load(), irSelection->load() };
+}
+
+std::array<float, 3> ParameterFollower::readToneBandGains() const
+{
+    return { processor.toneBandGains[0].load(), processor.toneBandGains[1].load(), processor.toneBandGains[2].load() };
+}

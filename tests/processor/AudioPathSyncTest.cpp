@@ -1,0 +1,295 @@
+#include "ProcessorTestSupport.h"
+
+#include "processor/ToneBandGains.h"
+
+#include <vector>
+
+namespace
+{
+
+struct TemporaryFolder
+{
+    TemporaryFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("audiopath", ""))
+    {
+        folder.createDirectory();
+    }
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+// The processor with no editor: only its own follower and restore bring
+// parameter changes to the audio path.
+class AudioPathSyncTest : public ProcessorTest
+{
+protected:
+    // As a host, automation or a generic editor sets it: the parameter first,
+    // the tree later.
+    void hostSets (const juce::String& id, float value)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    // As the editor's knob writes it: through the tree.
+    void editorSets (const juce::String& id, float value) { processor->parameterState.getParameterAsValue (id).setValue (value); }
+
+    void restoreState (const juce::NamedValueSet& properties, const juce::NamedValueSet& parameters)
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        for (const auto& property : properties)
+            xml->setAttribute (property.name, property.value.toString());
+        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            if (parameters.contains (child->getStringAttribute ("id")))
+                child->setAttribute ("value", parameters[child->getStringAttribute ("id")].toString());
+
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    std::vector<float> gains() const
+    {
+        return { processor->toneBandGains[0].load(), processor->toneBandGains[1].load(), processor->toneBandGains[2].load() };
+    }
+
+    // The parameters hold their values normalised, so a restored value can miss
+    // its text by a float step.
+    void expectGains (const std::vector<float>& expected) const
+    {
+        for (size_t band = 0; band < 3; ++band)
+            EXPECT_NEAR (gains()[band], expected[band], 1.0e-5f) << "band " << band;
+    }
+
+    int selections() const { return processor->ampModelSelectionCount.load(); }
+    bool ampSmooth() { return parameter ("amp smooth").getValue() >= 0.5f; }
+};
+
+TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
+{
+    const struct
+    {
+        const char* id;
+        float value;
+        int index;
+        int selections;
+    } cases[] = {
+        { "amp gain", 6.5f, 11, 1 },
+        { "is amp 1", 0.0f, 19, 1 },
+        // Drives no model of its own: the model already chosen stays.
+        { "boost gain", 4.0f, 0, 0 },
+    };
+
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE (change.id);
+        processor = std::make_unique<EqAudioProcessor>();
+        hostSets (change.id, change.value);
+        EXPECT_EQ (selections(), 0) << "selected outside the message loop";
+
+        runMessageLoop();
+        EXPECT_EQ (processor->ampModelIndex.load(), change.index);
+        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) change.index]);
+        EXPECT_EQ (selections(), change.selections);
+
+        runMessageLoop();
+        EXPECT_EQ (selections(), change.selections);
+    }
+}
+
+TEST_F (AudioPathSyncTest, selectionTheEditorMadeIsNotRepeated)
+{
+    editorSets ("is amp 1", 0.0f);
+    editorSets ("amp gain", 8.5f);
+    processor->selectAmpModel();
+    ASSERT_EQ (selections(), 1);
+    parameter ("amp smooth").setValueNotifyingHost (0.0f);
+
+    runMessageLoop();
+    EXPECT_EQ (selections(), 1);
+    EXPECT_FALSE (ampSmooth());
+    EXPECT_EQ (processor->ampModelIndex.load(), 34);
+}
+
+TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsByTheKnobsFormulas)
+{
+    const struct
+    {
+        const char* id;
+        float value;
+        std::vector<float> gains;
+    } cases[] = {
+        { "thickness", 3.0f, { 4.0f, -2.3274f, 0.0f } },
+        { "presence", -6.0f, { 0.0f, 0.0f, -5.3f } },
+        { "presence", 6.0f, { 0.0f, 0.0f, 8.65f } },
+    };
+
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE (juce::String (change.id) + " " + juce::String (change.value));
+        processor = std::make_unique<EqAudioProcessor>();
+        hostSets (change.id, change.value);
+        EXPECT_EQ (gains(), (std::vector<float> { 0.0f, 0.0f, 0.0f }));
+
+        runMessageLoop();
+        expectGains (change.gains);
+    }
+}
+
+TEST_F (AudioPathSyncTest, appliedPresetKeepsItsOwnToneMapping)
+{
+    // What the preset strip does: the tree replaced, then its own mapping.
+    auto tree = processor->parameterState.copyState();
+    tree.getChildWithProperty ("id", "thickness").setProperty ("value", 3.0f, nullptr);
+    tree.getChildWithProperty ("id", "presence").setProperty ("value", -2.0f, nullptr);
+    processor->parameterState.replaceState (tree);
+    ToneBandGains::setFromPreset (processor->toneBandGains, 3.0f, -2.0f);
+
+    runMessageLoop();
+    EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, -4.0f }));
+
+    // A later host change is followed again.
+    hostSets ("presence", 2.0f);
+    runMessageLoop();
+    EXPECT_NEAR (gains()[2], 4.0f, 1.0e-5f);
+    EXPECT_EQ (gains()[0], 3.0f);
+}
+
+TEST_F (AudioPathSyncTest, hostChangeOfIrSelectionSelectsAndRecordsTheFactoryResponse)
+{
+    hostSets ("ir selection", 4.0f);
+    runMessageLoop();
+
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[4]);
+    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastIR"), 5);
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+}
+
+TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
+{
+    // Stands in for the open editor's change handler.
+    int handled = 0;
+    processor->factoryIrBox.onChange = [&] { ++handled; };
+
+    hostSets ("ir selection", 9.0f);
+    runMessageLoop();
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 10);
+    EXPECT_EQ (handled, 1);
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
+
+    // The handler's own write of "ir selection" for "Vexmire 18" (limited to
+    // 15) is no host change: the list keeps 18.
+    processor->factoryIrBox.setSelectedId (18, juce::dontSendNotification);
+    editorSets ("ir selection", 15.0f);
+    runMessageLoop();
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 18);
+    EXPECT_EQ (handled, 1);
+}
+
+TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
+{
+    TemporaryFolder custom;
+    for (const char* name : { "a.wav", "b.wav" })
+        custom.folder.getChildFile (name).replaceWithText ("not a wav file");
+
+    const struct
+    {
+        int lastIr;
+        int factoryIndex; // -1: a custom response, -2: none
+        int customIndex;
+        bool enabled;
+    } cases[] = {
+        { 7, 6, -1, true },
+        { 21, -1, 1, true },
+        { 19, -2, -1, false },
+        { 0, -2, -1, false },
+    };
+
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE ("lastIR " + juce::String (entry.lastIr));
+        processor = std::make_unique<EqAudioProcessor>();
+        restoreState ({ { "lastIR", entry.lastIr }, { "customIR", custom.folder.getChildFile ("a.wav").getFullPathName() } },
+                      { { "is amp 1", 0.0f }, { "amp gain", 8.5f }, { "thickness", 3.0f }, { "presence", -2.0f } });
+
+        // Before any message: a host may bounce straight away.
+        EXPECT_EQ (processor->ampModelIndex.load(), 34);
+        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[34]);
+        expectGains ({ 3.0f, 6.0f, -4.0f });
+        const auto expected = entry.factoryIndex >= 0 ? processor->factoryImpulseResponses[(size_t) entry.factoryIndex]
+                              : entry.customIndex >= 0 ? processor->customImpulseResponses[(size_t) entry.customIndex]
+                                                       : nullptr;
+        EXPECT_EQ (processor->pendingImpulseResponse.peek(), expected);
+        EXPECT_EQ (processor->irEnabled.load(), entry.enabled);
+
+        // The follower takes the restored values as handled.
+        runMessageLoop();
+        EXPECT_EQ (selections(), 1);
+        expectGains ({ 3.0f, 6.0f, -4.0f });
+    }
+}
+
+TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
+{
+    int handled = 0;
+    processor->factoryIrBox.onChange = [&] { ++handled; };
+    restoreState ({ { "lastIR", 7 } }, {});
+
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
+    runMessageLoop();
+    EXPECT_EQ (handled, 1);
+
+    // A second restore of the same selection sends no notification, so the
+    // processor hands the response over itself.
+    restoreState ({ { "lastIR", 7 } }, {});
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[6]);
+    runMessageLoop();
+    EXPECT_EQ (handled, 1);
+}
+
+TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterruptedRun)
+{
+    // A real amp model: a fade of a model into itself would disturb its history.
+    const auto render = [this] (bool reselect)
+    {
+        processor = std::make_unique<EqAudioProcessor>();
+        hostSets ("amp gain", 6.0f);
+        runMessageLoop();
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+
+        std::vector<float> output;
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        for (int index = 0; index < 60; ++index)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int frame = 0; frame < 512; ++frame)
+                    block.setSample (channel, frame, 0.2f * (float) std::sin (0.03 * (index * 512 + frame)));
+
+            // Well after the first fade: once by the editor's call, once by a
+            // host change that names the same model.
+            if (reselect && index == 30)
+                processor->selectAmpModel();
+            if (reselect && index == 40)
+            {
+                hostSets ("boost gain", 3.0f);
+                runMessageLoop();
+            }
+
+            processor->processBlock (block, midi);
+            output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + 512);
+        }
+        return output;
+    };
+
+    const auto uninterrupted = render (false);
+    EXPECT_EQ (render (true), uninterrupted);
+    EXPECT_EQ (selections(), 1);
+}
+
+} // namespace
