@@ -68,13 +68,19 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto customFolder = juce::File::isAbsolutePath (state.getProperty ("customIR", "").toString())
                                   ? juce::File (state.getProperty ("customIR", "").toString()).getParentDirectory()
                                   : juce::File();
-    if (customFolder != juce::File() && customFolder.isDirectory())
-        scanCustomIrFolder (customFolder);
-
+    // The selection waits for the rescanned bank, so that it names an item of
+    // the folder as it is now.
     const auto lastIr = (int) state.getProperty ("lastIR", 0);
-    const auto factoryItems = factoryIrBox.getNumItems();
-    if (lastIr <= factoryItems)
-        factoryIrBox.setSelectedId (lastIr, juce::sendNotificationAsync);
+    auto selectLastIr = [this, lastIr] {
+        const auto factoryItems = factoryIrBox.getNumItems();
+        if (lastIr <= factoryItems)
+            factoryIrBox.setSelectedId (lastIr, juce::sendNotificationAsync);
+        else
+            customIrBox.setSelectedId (lastIr - factoryItems, juce::sendNotificationAsync);
+    };
+
+    if (customFolder != juce::File() && customFolder.isDirectory())
+        scanCustomIrFolder (customFolder, std::move (selectLastIr));
     else
-        customIrBox.setSelectedId (lastIr - factoryItems, juce::sendNotificationAsync);
+        afterCustomIrScan (std::move (selectLastIr));
 }
