@@ -132,10 +132,19 @@ juce::File makeFolderOf500()
     return folder;
 }
 
+// Runs the message loop until the processor's custom scan has delivered.
+void waitForScan (EqAudioProcessor& processor)
+{
+    while (processor.isCustomIrScanPending())
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
 // Scans folder and returns once the new bank is in the processor.
 void scanAndWait (EqAudioProcessor& processor, const juce::File& folder)
 {
     processor.scanCustomIrFolder (folder);
+    waitForScan (processor);
 }
 
 // The whole scan of the 500-file folder, from the call until the bank is in
@@ -174,5 +183,38 @@ void BM_ProcessorCustomIrFolderScan (benchmark::State& state)
 }
 
 BENCHMARK (BM_ProcessorCustomIrFolderScan)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+
+// A host restoring a state whose "customIR" lies in the 500-file folder: the
+// call itself, which is what the host waits for. The counter
+// until_selected_ms is the wall time until the last impulse response is
+// selected in the rescanned list.
+void BM_ProcessorRestoreNamingCustomIr (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto folder = makeFolderOf500();
+    auto processor = std::make_unique<EqAudioProcessor>();
+    processor->parameterState.state.setProperty ("customIR", folder.getChildFile ("Cab 100.wav").getFullPathName(), nullptr);
+    processor->parameterState.state.setProperty ("lastIR", 19 + 104, nullptr);
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    double untilSelectedSeconds = 0.0;
+    int selectedId = 0;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        state.PauseTiming();
+        waitForScan (*processor);
+        untilSelectedSeconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        selectedId = processor->customIrBox.getSelectedId();
+        processor->customIrBox.setSelectedId (0, juce::dontSendNotification);
+        state.ResumeTiming();
+    }
+    state.counters["until_selected_ms"] = untilSelectedSeconds * 1000.0 / (double) state.iterations();
+    state.counters["selected_id"] = selectedId;
+}
+
+BENCHMARK (BM_ProcessorRestoreNamingCustomIr)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 } // namespace
