@@ -17,9 +17,10 @@ void History::reserveFrames(size_t numChannels, size_t maxFrames)
 
 void History::ensureHistoryCapacity(size_t numFrames)
 {
-    // Ten spans long, so that the rewind copy is needed only about once every
-    // nine blocks.
-    const size_t needed = 10 * std::max(numFrames, historyRequiredLength);
+    // The past the taps need plus ten blocks, so that the rewind copy is
+    // needed only about once every ten blocks; a short response keeps a short
+    // history.
+    const size_t needed = historyRequiredLength + 10 * numFrames;
     if (history.size() >= needed)
         return;
     history.assign(needed, 0.0f);

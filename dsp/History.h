@@ -12,7 +12,7 @@ namespace dsp
 // for processors that need past input samples in front of each block.
 //
 // Once a block has been taken in, history holds at least
-// 10 × max(frames of that block, historyRequiredLength) samples,
+// historyRequiredLength + 10 × (frames of that block) samples,
 // historyRequiredLength <= historyIndex, and the historyRequiredLength samples
 // in front of historyIndex are the most recent past input (zeros before any).
 class History : public DSP
@@ -26,8 +26,8 @@ public:
     void reserveFrames(size_t numChannels, size_t maxFrames) override;
 
 protected:
-    // Grows the history to 10 × max(numFrames, historyRequiredLength) samples
-    // when it is shorter. Growing clears all of it, past input included, and
+    // Grows the history to historyRequiredLength + 10 × numFrames samples when
+    // it is shorter. Growing clears all of it, past input included, and
     // puts historyIndex at historyRequiredLength. Allocates only when it grows.
     void ensureHistoryCapacity(size_t numFrames);
 

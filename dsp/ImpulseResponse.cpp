@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #if defined(__AVX2__) && defined(__FMA__)
@@ -98,47 +100,67 @@ void convolve(const float* taps, size_t tapCount, const float* window, size_t fr
 
 ImpulseResponse::ImpulseResponse(const char* path, double sampleRate_) : sampleRate(sampleRate_)
 {
-    loadStatus = static_cast<int>(wavfile::readMonoWav(path, rawSamples, rawRate));
-    if (loadStatus == static_cast<int>(wavfile::WavReadResult::Success))
-        buildTaps();
+    std::vector<float> source;
+    double sourceRate = 0.0;
+    const auto result = wavfile::readMonoWav(path, source, sourceRate,
+                                             [this](double fileRate) { return sourceSamplesNeeded(fileRate); });
+    loadStatus = static_cast<int>(result);
+    if (result == wavfile::WavReadResult::Success)
+        buildTaps(source, sourceRate);
 }
 
-ImpulseResponse::ImpulseResponse(const IrSampleData& data, double sampleRate_)
-    : rawSamples(data.samples), rawRate(data.sampleRate), sampleRate(sampleRate_)
+ImpulseResponse::ImpulseResponse(const IrSampleData& data, double sampleRate_) : sampleRate(sampleRate_)
 {
-    buildTaps();
+    buildTaps(data.samples, data.sampleRate);
 }
 
 ImpulseResponse::~ImpulseResponse() = default;
 
-void ImpulseResponse::buildTaps()
+size_t ImpulseResponse::sourceSamplesNeeded(double sourceRate) const noexcept
+{
+    if (sourceRate == sampleRate)
+        return maxTapCount;
+    // The resampler yields nothing for such rates.
+    if (!(sourceRate > 0.0) || !(sampleRate > 0.0))
+        return 0;
+    // Resampled sample m lies at source sample m × sourceRate / sampleRate and
+    // reads two neighbours on either side; the spare samples also cover the
+    // rounding of the resampler's accumulated time. Stopping the source here
+    // leaves the first maxTapCount resampled samples exactly as with the whole
+    // source.
+    const double needed = std::ceil(static_cast<double>(maxTapCount) * sourceRate / sampleRate) + 4.0;
+    constexpr double most = static_cast<double>(std::numeric_limits<uint32_t>::max());
+    return static_cast<size_t>(std::min(needed, most));
+}
+
+void ImpulseResponse::buildTaps(const std::vector<float>& source, double sourceRate)
 {
     // NaN compares unequal, so a NaN rate goes to the resampler, which yields nothing.
-    if (rawRate != sampleRate)
+    std::vector<float> resampled;
+    const std::vector<float>* response = &source;
+    if (sourceRate != sampleRate)
     {
         // The pad samples are the outer neighbours of the interpolation at both ends.
         std::vector<float> padded;
-        padded.reserve(rawSamples.size() + 2);
+        padded.reserve(source.size() + 2);
         padded.push_back(0.0f);
-        padded.insert(padded.end(), rawSamples.begin(), rawSamples.end());
+        padded.insert(padded.end(), source.begin(), source.end());
         padded.push_back(0.0f);
-        resampled.clear();
-        resampleCatmullRom(padded, rawRate, sampleRate, 0.0, resampled, maxResampledLength);
-    }
-    else
-    {
-        resampled = rawSamples;
+        // Samples beyond the taps would be dropped at once, so none are made;
+        // this also keeps absurdly low source rates from exhausting memory.
+        resampleCatmullRom(padded, sourceRate, sampleRate, 0.0, resampled, maxTapCount);
+        response = &resampled;
     }
 
     // A running rate that is not positive has no meaningful gain (it would be
     // infinite or negative): such a response gets no taps.
-    const size_t tapCount = sampleRate > 0.0 ? std::min(maxTapCount, resampled.size()) : 0;
+    const size_t tapCount = sampleRate > 0.0 ? std::min(maxTapCount, response->size()) : 0;
     // 10^-0.9 is 18 dB of headroom; the factor 48000 / rate keeps the level
     // when a higher rate spreads the same response over more taps.
     const auto gain = static_cast<float>(std::pow(10.0, -0.9) * 48000.0 / sampleRate);
     taps.resize(tapCount);
     for (size_t i = 0; i < tapCount; ++i)
-        taps[tapCount - 1 - i] = gain * resampled[i];
+        taps[tapCount - 1 - i] = gain * (*response)[i];
     if (tapCount >= 1)
         historyRequiredLength = tapCount - 1;
 }

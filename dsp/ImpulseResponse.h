@@ -12,9 +12,11 @@ namespace dsp
 // The cabinet convolver: convolves input channel 0 with an impulse response of
 // at most maxTapCount taps and writes the result to every output channel.
 //
-// Built once on the message thread, from a WAV file or from sample data,
-// resampled to the running rate when the source rate differs; its taps never
-// change afterwards. processFrames() runs on the audio thread only and
+// Built once, on the message thread or a worker thread, from a WAV file or
+// from sample data, resampled to the running rate when the source rate
+// differs; its taps never change afterwards. Only the taps are kept: a file
+// is read no further than its first taps need, and the source samples are
+// freed once the taps are built. processFrames() runs on the audio thread only and
 // allocates nothing for a block whose frame count is not larger than one seen
 // before (at an unchanged channel count). Shared-owned by the processor's
 // banks and slots; one thread runs it at a time.
@@ -26,13 +28,11 @@ class ImpulseResponse : public History
 public:
     // Longest impulse response kept: about 170 ms at 48000 Hz.
     static constexpr size_t maxTapCount = 8192;
-    // Most resampled samples kept. Beyond this, samples could never reach the
-    // taps; the cap keeps absurdly low source rates from exhausting memory.
-    static constexpr size_t maxResampledLength = size_t{1} << 20;
-
     // Reads path (UTF-8) with the WAV reader and keeps its result code as the
     // load status; builds taps for sampleRate (Hz) only on Success (0). Never
     // throws for a bad file: the reader's line on standard error is the report.
+    // Reads only the samples that the first maxTapCount resampled ones depend
+    // on, so a long recording costs no more than a short response.
     ImpulseResponse(const char* path, double sampleRate);
 
     // Load status 0; builds taps for sampleRate (Hz) from data.
@@ -52,19 +52,21 @@ public:
     // Hz, the rate this impulse response runs at.
     double getSampleRate() const noexcept { return sampleRate; }
 
+    // How many samples of a source recorded at sourceRate Hz the taps depend
+    // on: the rest of a longer source never reaches them.
+    size_t sourceSamplesNeeded(double sourceRate) const noexcept;
+
 protected:
-    // Resamples, truncates to maxTapCount, scales by 10^-0.9 × 48000 / rate
-    // and reverses; run once, by the constructors.
-    void buildTaps();
+    // Resamples source (recorded at sourceRate Hz), truncates to maxTapCount,
+    // scales by 10^-0.9 × 48000 / rate and reverses; run once, by the
+    // constructors.
+    void buildTaps(const std::vector<float>& source, double sourceRate);
 
     // Makes room in the history (rewinding when the block would reach its
     // end) and writes input channel 0 as floats at historyIndex.
     void appendInputToHistory(double** inputs, size_t numChannels, size_t numFrames);
 
     int loadStatus = 0;
-    std::vector<float> rawSamples;
-    double rawRate = 0.0; // Hz
-    std::vector<float> resampled;
     double sampleRate; // Hz
     std::vector<float> taps;
 };

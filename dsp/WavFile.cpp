@@ -1,7 +1,9 @@
 #include "dsp/WavFile.h"
 
+#include "dsp/RegularFileStream.h"
+
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
@@ -59,12 +61,6 @@ uint16_t readUint16(std::istream& stream)
     return static_cast<uint16_t>(readLittleEndian(stream, 2));
 }
 
-void skipBytes(std::istream& stream, int64_t byteCount)
-{
-    if (byteCount > 0)
-        stream.ignore(static_cast<std::streamsize>(byteCount));
-}
-
 // Bytes from the current position to the end; 0 when that cannot be told.
 uint64_t bytesLeft(std::istream& stream)
 {
@@ -80,6 +76,27 @@ uint64_t bytesLeft(std::istream& stream)
     if (end < here)
         return 0;
     return static_cast<uint64_t>(end - here);
+}
+
+// Skips byteCount bytes. A stream that can seek is moved, not read, so a
+// large chunk costs nothing to pass, and a skip past its end leaves it at its
+// end with the end-of-file state, as reading through would.
+void skipBytes(std::istream& stream, int64_t byteCount)
+{
+    if (byteCount <= 0 || !stream.good())
+        return;
+    if (stream.tellg() < 0)
+    {
+        stream.ignore(static_cast<std::streamsize>(byteCount));
+        return;
+    }
+    if (static_cast<uint64_t>(byteCount) > bytesLeft(stream))
+    {
+        stream.seekg(0, std::ios::end);
+        stream.setstate(std::ios::eofbit);
+        return;
+    }
+    stream.seekg(static_cast<std::streamoff>(byteCount), std::ios::cur);
 }
 
 float convertPcm16(const unsigned char* bytes)
@@ -116,11 +133,13 @@ float convertFloat32(const unsigned char* bytes)
 
 bool skipToKnownChunk(std::istream& stream, char id[4])
 {
-    for (;;)
+    for (int skipped = 0;; ++skipped)
     {
         stream.read(id, 4);
         if (!stream.good() || idIs(id, "RIFF") || idIs(id, "WAVE") || idIs(id, "fmt ") || idIs(id, "data"))
             break;
+        if (skipped == maxSkippedChunks)
+            return false;
         const int32_t chunkSize = readInt32(stream);
         skipBytes(stream, chunkSize);
         if (chunkSize > 0 && chunkSize % 2 == 1)
@@ -131,15 +150,20 @@ bool skipToKnownChunk(std::istream& stream, char id[4])
 
 WavReadResult readMonoWav(const char* path, std::vector<float>& samples, double& sampleRate)
 {
-    std::ifstream file;
-    if (path != nullptr)
-        file.open(path, std::ios::binary);
-    if (!file.is_open())
-        return refuse("Error opening WAV file", WavReadResult::OpenFailed);
-    return readMonoWav(file, samples, sampleRate);
+    return readMonoWav(path, samples, sampleRate, SampleLimit{});
 }
 
-WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, double& sampleRate)
+WavReadResult readMonoWav(const char* path, std::vector<float>& samples, double& sampleRate,
+                          const SampleLimit& limit)
+{
+    RegularFileStream file(path);
+    if (!file.isOpen())
+        return refuse("Error opening WAV file", WavReadResult::OpenFailed);
+    return readMonoWav(file, samples, sampleRate, limit);
+}
+
+WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, double& sampleRate,
+                          const SampleLimit& limit)
 {
     char riffId[4] = {0, 0, 0, 0};
     if (!skipToKnownChunk(stream, riffId))
@@ -243,7 +267,9 @@ WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, dou
                           + " bytes, more than the file can back (" + std::to_string(available) + " left).",
                       WavReadResult::InvalidFile);
 
-    const size_t sampleCount = static_cast<size_t>(dataSize) / bytesPerSample;
+    size_t sampleCount = static_cast<size_t>(dataSize) / bytesPerSample;
+    if (limit)
+        sampleCount = std::min(sampleCount, limit(sampleRate));
     const size_t bytesToRead = sampleCount * bytesPerSample;
     std::vector<float> converted;
     std::vector<unsigned char> raw;

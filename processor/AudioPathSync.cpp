@@ -53,8 +53,11 @@ void EqAudioProcessor::syncAudioPathWithState()
                                   parameterState.getRawParameterValue ("thickness")->load(),
                                   parameterState.getRawParameterValue ("presence")->load());
 
-    syncImpulseResponseWithState();
     parameterFollower.adoptCurrentValues();
+
+    // The selection waits for a rescanned bank, so that it names an item of
+    // the folder as it is now.
+    afterCustomIrScan ([this] { syncImpulseResponseWithState(); });
 }
 
 void EqAudioProcessor::syncImpulseResponseWithState()

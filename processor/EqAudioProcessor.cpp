@@ -32,7 +32,9 @@ EqAudioProcessor::EqAudioProcessor()
       presetSlotNames { "Planet Crusher", "Hellbound", "Bloodshed", "Doombringer", "Lushness" },
       parameterState (*this, nullptr, "DEZizeviDov", buildParameterLayout()),
       lastTouchedIrBox (&factoryIrBox),
-      workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() }
+      workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() },
+      customIrScanner (&EqAudioProcessor::buildCustomImpulseResponse,
+                       [this] (CustomIrBank&& bank) { installCustomIrBank (std::move (bank)); })
 {
     auto& tree = parameterState.state;
     tree.setProperty ("presetName", "", nullptr);

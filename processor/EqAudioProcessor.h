@@ -10,6 +10,7 @@
 #include "neural/DSP.h"
 #include "processor/AudioParameters.h"
 #include "processor/CrossfadeLowpass.h"
+#include "processor/CustomIrScanner.h"
 #include "processor/ParameterFollower.h"
 #include "processor/PendingSlot.h"
 #include "processor/PresetManager.h"
@@ -41,6 +42,9 @@ public:
     static constexpr int maxBlockSize = 8192;
     static constexpr int reverbRingSize = 8192;
     static constexpr int factoryImpulseResponseCount = 18;
+    // Frames the convolver takes per call: its buffers are sized for this, not
+    // for the longest host block, so that a response holds little beyond its taps.
+    static constexpr int impulseResponseBlockSize = 1024;
 
     EqAudioProcessor();
     ~EqAudioProcessor() override;
@@ -112,11 +116,31 @@ public:
     void fillFactoryIrBox();
     // True when a's name without extension sorts before b's, ignoring case.
     static bool compareFileBaseNames (const juce::File& a, const juce::File& b);
-    // Rebuilds the custom bank and customIrBox from folder's *.wav files (not
-    // recursive); selects nothing.
-    void scanCustomIrFolder (const juce::File& folder);
+    // Starts rebuilding the custom bank and customIrBox from folder's files
+    // whose extension is ".wav" in any letter case (not recursive) and returns
+    // at once: the files are read on a worker thread. When the bank is
+    // complete, on the message thread, customImpulseResponses and the items of
+    // customIrBox are replaced together (no change notification, nothing
+    // selected), then onScanned runs. Until then both keep what they held.
+    // A later scan supersedes one still running: the earlier bank is dropped
+    // and its onScanned never runs. Message thread.
+    void scanCustomIrFolder (const juce::File& folder, std::function<void()> onScanned = {});
+    // Runs action now when no custom scan is pending; otherwise the pending
+    // scan runs action, instead of its own onScanned, once its bank is in.
+    // Selections that must not be overtaken by an earlier scan's go through
+    // here. Message thread.
+    void afterCustomIrScan (std::function<void()> action);
+    // True from scanCustomIrFolder() until the latest scan's bank is in and its
+    // onScanned has been called. Tests wait for it by running the message loop.
+    bool isCustomIrScanPending() const;
+    // The message-thread half of a scan: the bank and the list items.
+    void installCustomIrBank (CustomIrBank&& bank);
+    // One custom response from its file at 48000 Hz, ready for the audio
+    // thread. Any thread.
+    static std::shared_ptr<dsp::ImpulseResponse> buildCustomImpulseResponse (const juce::File& file);
     // Re-selects an impulse response from a preset's "irOption" and
-    // "customIROption", with an asynchronous change notification.
+    // "customIROption", with an asynchronous change notification; a custom
+    // one once its folder has been rescanned.
     void restoreIrSelection (int irOption, int customIROption);
 
     // Selects factory id in factoryIrBox with an asynchronous notification, as
@@ -141,8 +165,8 @@ public:
     // "presence" by the preset mapping, and the item that "lastIR" names in the
     // two lists with the stage on or off as that item says. With an editor
     // open, its list handler takes the impulse response over when the selection
-    // changes, so nothing is done twice. Host state restore runs it after the
-    // custom list has been rebuilt.
+    // changes, so nothing is done twice. The impulse response waits for a
+    // custom scan still running. Host state restore runs it.
     void syncAudioPathWithState();
 
     // The impulse-response half of syncAudioPathWithState(): selects the item
@@ -249,8 +273,12 @@ public:
     void retireCustomImpulseResponses();
 
     // Follows host changes of the parameters that only the editor would
-    // otherwise bring to the audio path. Last, so that it stops first.
+    // otherwise bring to the audio path. Near the end, so that it stops early.
     ParameterFollower parameterFollower { *this };
+
+    // Last, so that it is destroyed first: its worker and its deliveries stop
+    // before anything they touch goes.
+    CustomIrScanner customIrScanner;
 
 private:
     // One slice of at most maxBlockSize frames of a host block.

@@ -39,6 +39,11 @@ void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    // A host may restore from a thread of its own while the plug-in's messages,
+    // which also use this tree and the lists, run on another (Linux without an editor).
+    const juce::MessageManagerLock messageThreadLock;
+
     const auto stateType = parameterState.state.getType();
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
@@ -76,9 +81,6 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         scanCustomIrFolder (customFolder);
 
     // The restored model, tone and impulse response reach the audio path here,
-    // with or without an editor. A host may restore from a thread of its own
-    // while the plug-in's messages run on another (Linux without an editor);
-    // holding the message thread makes this one stand in for it meanwhile.
-    const juce::MessageManagerLock messageThreadLock;
+    // with or without an editor; the impulse response once a rescanned bank is in.
     syncAudioPathWithState();
 }

@@ -16,11 +16,11 @@ juce::String factoryBlobName (int n)
     return "ir" + juce::String (n).paddedLeft ('0', 2) + ".bin";
 }
 
-// Sized here for the longest block, so that the audio thread's first block
-// with a new response allocates nothing.
+// Sized here for the convolver's longest call, so that the audio thread's
+// first block with a new response allocates nothing.
 std::shared_ptr<dsp::ImpulseResponse> readyForAudio (std::shared_ptr<dsp::ImpulseResponse> impulseResponse)
 {
-    impulseResponse->reserveFrames (1, (size_t) EqAudioProcessor::maxBlockSize);
+    impulseResponse->reserveFrames (1, (size_t) EqAudioProcessor::impulseResponseBlockSize);
     return impulseResponse;
 }
 
@@ -54,38 +54,47 @@ bool EqAudioProcessor::compareFileBaseNames (const juce::File& a, const juce::Fi
     return a.getFileNameWithoutExtension().compareIgnoreCase (b.getFileNameWithoutExtension()) < 0;
 }
 
-void EqAudioProcessor::scanCustomIrFolder (const juce::File& folder)
+void EqAudioProcessor::scanCustomIrFolder (const juce::File& folder, std::function<void()> onScanned)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
-    std::sort (files.begin(), files.end(), compareFileBaseNames);
+    customIrScanner.start (folder, std::move (onScanned));
+}
 
-    // Built aside and swapped in, so the old bank is released only once the new
-    // one is complete; a slot may keep one of the old responses alive.
-    std::vector<std::shared_ptr<dsp::ImpulseResponse>> scanned;
-    scanned.reserve ((size_t) files.size());
+void EqAudioProcessor::afterCustomIrScan (std::function<void()> action)
+{
+    customIrScanner.whenScanned (std::move (action));
+}
 
+bool EqAudioProcessor::isCustomIrScanPending() const
+{
+    return customIrScanner.isScanning();
+}
+
+std::shared_ptr<dsp::ImpulseResponse> EqAudioProcessor::buildCustomImpulseResponse (const juce::File& file)
+{
+    // A file the WAV reader refuses keeps its item and its place; its
+    // response has no taps.
+    return readyForAudio (std::make_shared<dsp::ImpulseResponse> (file.getFullPathName().toRawUTF8(), customImpulseResponseRate));
+}
+
+void EqAudioProcessor::installCustomIrBank (CustomIrBank&& bank)
+{
     customIrBox.clear (juce::dontSendNotification);
-
     int id = 1;
-    for (const auto& file : files)
-    {
-        customIrBox.addItem (file.getFileNameWithoutExtension(), id++);
-        // A file the WAV reader refuses keeps its item and its place; its
-        // response has no taps.
-        scanned.push_back (readyForAudio (std::make_shared<dsp::ImpulseResponse> (file.getFullPathName().toRawUTF8(),
-                                                                                  customImpulseResponseRate)));
-    }
-
+    for (const auto& name : bank.names)
+        customIrBox.addItem (name, id++);
     customIrBox.addItem ("Off", id);
+
+    // A slot may keep one of the old responses alive; the retired list makes
+    // sure it is freed here, never on the audio thread.
     retireCustomImpulseResponses();
-    customImpulseResponses = std::move (scanned);
+    customImpulseResponses = std::move (bank.responses);
 }
 
 void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
 {
     if (irOption != factoryIrBox.getNumItems())
     {
-        factoryIrBox.setSelectedId (irOption, juce::sendNotificationAsync);
+        afterCustomIrScan ([this, irOption] { factoryIrBox.setSelectedId (irOption, juce::sendNotificationAsync); });
         return;
     }
 
@@ -96,14 +105,16 @@ void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
 
     if (fileExists)
     {
-        scanCustomIrFolder (juce::File (path).getParentDirectory());
-        customIrBox.setSelectedId (customIROption, juce::sendNotificationAsync);
+        scanCustomIrFolder (juce::File (path).getParentDirectory(),
+                            [this, customIROption] { customIrBox.setSelectedId (customIROption, juce::sendNotificationAsync); });
         return;
     }
 
     // The file is gone: no response until the next selection. Whatever the
     // audio thread had not taken yet is released here.
-    auto untaken = pendingImpulseResponse.handOver (nullptr);
-    untaken.reset();
-    irEnabled = false;
+    afterCustomIrScan ([this] {
+        auto untaken = pendingImpulseResponse.handOver (nullptr);
+        untaken.reset();
+        irEnabled = false;
+    });
 }

@@ -227,10 +227,17 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     if (activeImpulseResponse != nullptr && irEnabled.load())
     {
         std::copy (channels[0], channels[0] + numFrames, irInputChannel.get());
-        const auto* convolved = activeImpulseResponse->processFrames (irInputChannelPointers.data(), 1, (size_t) numFrames)[0];
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int frame = 0; frame < numFrames; ++frame)
-                channels[channel][frame] = (float) convolved[frame];
+        // In calls of at most impulseResponseBlockSize frames, the size every
+        // response is prepared for.
+        for (int start = 0; start < numFrames; start += impulseResponseBlockSize)
+        {
+            const auto frames = std::min (impulseResponseBlockSize, numFrames - start);
+            double* input[1] = { irInputChannel.get() + start };
+            const auto* convolved = activeImpulseResponse->processFrames (input, 1, (size_t) frames)[0];
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int frame = 0; frame < frames; ++frame)
+                    channels[channel][start + frame] = (float) convolved[frame];
+        }
     }
 
     auto& lowBand = toneBands[0];

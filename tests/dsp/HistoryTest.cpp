@@ -38,25 +38,25 @@ TEST(History, startsEmpty)
     EXPECT_EQ(probe.historyIndex, 0u);
 }
 
-TEST(History, growsToTenSpansAndForgetsThePast)
+TEST(History, growsToTheRequiredPastAndTenBlocksAndForgetsThePast)
 {
     HistoryProbe probe;
     probe.historyRequiredLength = 8191;
 
     probe.ensureHistoryCapacity(512);
-    EXPECT_EQ(probe.history.size(), 81910u);
+    EXPECT_EQ(probe.history.size(), 13311u);
     EXPECT_EQ(probe.historyIndex, 8191u);
     EXPECT_TRUE(allZero(probe.history));
 
     probe.history[100] = 1.0f;
     probe.historyIndex = 9000;
-    probe.ensureHistoryCapacity(8191);
-    EXPECT_EQ(probe.history.size(), 81910u) << "a block within a tenth of the history needs no growth";
+    probe.ensureHistoryCapacity(300);
+    EXPECT_EQ(probe.history.size(), 13311u) << "a shorter block needs no growth";
     EXPECT_EQ(probe.historyIndex, 9000u);
     EXPECT_EQ(probe.history[100], 1.0f);
 
     probe.ensureHistoryCapacity(10000);
-    EXPECT_EQ(probe.history.size(), 100000u);
+    EXPECT_EQ(probe.history.size(), 108191u);
     EXPECT_EQ(probe.historyIndex, 8191u);
     EXPECT_TRUE(allZero(probe.history));
 }
@@ -89,9 +89,7 @@ TEST(History, overlappingShiftCopiesForward)
 
     probe.shiftHistoryToFront();
 
-    EXPECT_EQ(probe.history, std::vector<float>({2, 3, 4, 5, 6, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                                 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-                                                 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49}));
+    EXPECT_EQ(probe.history, std::vector<float>({2, 3, 4, 5, 6, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     EXPECT_EQ(probe.historyIndex, 5u);
 }
 

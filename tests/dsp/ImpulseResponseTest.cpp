@@ -1,4 +1,5 @@
 #include "dsp/ImpulseResponse.h"
+#include "dsp/Resampler.h"
 
 #include "AllocationCounter.h"
 #include "WavTestFiles.h"
@@ -24,7 +25,6 @@ public:
     using History::history;
     using History::historyIndex;
     using History::historyRequiredLength;
-    using ImpulseResponse::resampled;
 };
 
 const float gainAt48k = static_cast<float>(std::pow(10.0, -0.9));
@@ -170,7 +170,6 @@ TEST(ImpulseResponse, fileAtTheRunningRateIsTruncatedScaledAndReversed)
 
     IrProbe impulseResponse(path.c_str(), 48000.0);
     EXPECT_EQ(impulseResponse.getLoadStatus(), 0);
-    EXPECT_EQ(impulseResponse.resampled, samples);
     const auto& taps = impulseResponse.getTaps();
     ASSERT_EQ(taps.size(), 8192u);
     EXPECT_EQ(impulseResponse.historyRequiredLength, 8191u);
@@ -202,24 +201,41 @@ struct ResampleCase
     size_t tapCount;
 };
 
+// The whole source, padded and resampled: what the taps must begin with, even
+// though the impulse response reads only the start of a long file.
+std::vector<float> resampledWhole(const std::vector<float>& source, double sourceRate)
+{
+    std::vector<float> padded(1, 0.0f);
+    padded.insert(padded.end(), source.begin(), source.end());
+    padded.push_back(0.0f);
+    std::vector<float> resampled;
+    dsp::resampleCatmullRom(padded, sourceRate, 48000.0, 0.0, resampled);
+    return resampled;
+}
+
 TEST(ImpulseResponse, fileAtAnotherRateIsResampledToTheRunningRate)
 {
-    const ResampleCase cases[] = {{44100, 1000, 1089, 1089}, {96000, 24000, 12001, 8192}, {24000, 3, 6, 6}};
+    // The long files at rates above, equal to and below the running rate are
+    // read only in part; their taps still match the whole file resampled.
+    const ResampleCase cases[] = {{44100, 1000, 1089, 1089}, {96000, 24000, 12001, 8192}, {24000, 3, 6, 6},
+                                  {44100, 100000, 108844, 8192}, {48000, 100000, 100000, 8192},
+                                  {8000, 30000, 180001, 8192}, {192000, 70001, 17501, 8192}};
     for (const auto& resampleCase : cases)
     {
         SCOPED_TRACE(resampleCase.fileRate);
+        const auto source = noise(resampleCase.fileSamples, 2);
         wavtest::TemporaryFolder folder;
-        const std::string path =
-            folder.write("cab.wav", wavtest::floatWav(noise(resampleCase.fileSamples, 2), resampleCase.fileRate));
+        const std::string path = folder.write("cab.wav", wavtest::floatWav(source, resampleCase.fileRate));
         IrProbe impulseResponse(path.c_str(), 48000.0);
         EXPECT_EQ(impulseResponse.getLoadStatus(), 0);
-        ASSERT_EQ(impulseResponse.resampled.size(), resampleCase.resampledSamples);
+        const auto expected = resampleCase.fileRate == 48000 ? source : resampledWhole(source, resampleCase.fileRate);
+        ASSERT_EQ(expected.size(), resampleCase.resampledSamples);
         const auto& taps = impulseResponse.getTaps();
         ASSERT_EQ(taps.size(), resampleCase.tapCount);
         EXPECT_EQ(impulseResponse.historyRequiredLength, resampleCase.tapCount - 1);
         // The gain follows the running rate only.
         for (size_t i = 0; i < taps.size(); ++i)
-            ASSERT_EQ(taps[taps.size() - 1 - i], gainAt48k * impulseResponse.resampled[i]) << "sample " << i;
+            ASSERT_EQ(taps[taps.size() - 1 - i], gainAt48k * expected[i]) << "sample " << i;
     }
 }
 
@@ -329,7 +345,7 @@ TEST(ImpulseResponse, blockReachingTheHistoryEndIsWrittenAfterARewind)
         // 8 × 512 + 511 = 4607, and 4607 + 512 = 5119 still fits.
         {"oneShortOfEquality", 1, [] { auto s = repeated({512}, 8); s.insert(s.end(), {511, 512}); return s; }(), 5120,
          5119},
-        {"rewindKeepsRequiredPast", 4, repeated({40}, 10), 400, 43},
+        {"rewindKeepsRequiredPast", 4, repeated({40}, 10), 403, 43},
     };
     for (const auto& rewindCase : cases)
     {

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -259,6 +266,153 @@ TEST(WavFile, dataShortByUpToTheAllowanceReadsAsZeros)
     EXPECT_EQ(samples[0], 0.5f);
     for (size_t i = 1; i < samples.size(); ++i)
         ASSERT_EQ(samples[i], 0.0f) << "sample " << i;
+}
+
+// Reads path on another thread; a reader that blocks shows as a timeout.
+std::optional<WavReadResult> readWithin(const std::string& path, std::chrono::seconds limit)
+{
+    auto reading = std::async(std::launch::async, [path] {
+        std::vector<float> samples;
+        double sampleRate = 0.0;
+        ::testing::internal::CaptureStderr();
+        const auto result = dsp::wavfile::readMonoWav(path.c_str(), samples, sampleRate);
+        ::testing::internal::GetCapturedStderr();
+        return result;
+    });
+    if (reading.wait_for(limit) == std::future_status::ready)
+        return reading.get();
+
+    // A reader blocked in opening a named pipe returns once a writer opens it;
+    // the future waits for the reading thread when it goes.
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    return std::nullopt;
+}
+
+TEST(WavFile, specialFilesAreRefusedWithoutBlocking)
+{
+    wavtest::TemporaryFolder folder;
+    const std::string pipe = folder.pathOf("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zeros = folder.pathOf("x.wav");
+    ASSERT_EQ(::symlink("/dev/zero", zeros.c_str()), 0);
+    const std::string directory = folder.pathOf("folder.wav");
+    std::filesystem::create_directory(directory);
+
+    for (const auto& path : {pipe, zeros, directory})
+    {
+        SCOPED_TRACE(path);
+        const auto result = readWithin(path, std::chrono::seconds(10));
+        ASSERT_TRUE(result.has_value()) << "the reader blocked";
+        EXPECT_EQ(*result, WavReadResult::OpenFailed);
+    }
+}
+
+TEST(WavFile, symlinkToARegularFileIsRead)
+{
+    wavtest::TemporaryFolder folder;
+    const std::string target = folder.write("real.wav", wavtest::floatWav({0.25f}, 48000));
+    const std::string link = folder.pathOf("link.wav");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+    std::vector<float> samples;
+    double sampleRate = 0.0;
+    ASSERT_EQ(dsp::wavfile::readMonoWav(link.c_str(), samples, sampleRate), WavReadResult::Success);
+    EXPECT_EQ(samples, std::vector<float>({0.25f}));
+}
+
+// Zeros without end, and counts what is read: a stream like /dev/zero.
+class EndlessZeros : public std::streambuf
+{
+public:
+    size_t bytesRead = 0;
+
+protected:
+    int_type underflow() override
+    {
+        bytesRead += zeros.size();
+        setg(zeros.data(), zeros.data(), zeros.data() + zeros.size());
+        return traits_type::to_int_type(0);
+    }
+
+private:
+    std::array<char, 4096> zeros {};
+};
+
+TEST(WavFile, chunkWalkOverZerosEndsAfterBoundedReading)
+{
+    EndlessZeros zeros;
+    std::istream stream(&zeros);
+    char id[4];
+    EXPECT_FALSE(dsp::wavfile::skipToKnownChunk(stream, id));
+    EXPECT_LE(zeros.bytesRead, 8u * (dsp::wavfile::maxSkippedChunks + 1) + 4096);
+
+    // A file of zeros too (sparse, so it costs no disk): refused after a few kilobytes.
+    wavtest::TemporaryFolder folder;
+    const std::string path = folder.pathOf("zeros.wav");
+    {
+        std::ofstream create(path, std::ios::binary);
+    }
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+    const auto result = readWithin(path, std::chrono::seconds(60));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, WavReadResult::InvalidFile);
+}
+
+TEST(WavFile, chunksBeyondTheFileEndAreNotWalkedThrough)
+{
+    // A LIST chunk that declares 2 GiB in a file of a few bytes: the walk ends
+    // at once with the usual message, as reading to the end would.
+    WavLayout layout = pcm(16, {0x00, 0x40});
+    Bytes list;
+    wavtest::appendText(list, "LIST");
+    wavtest::appendLittleEndian(list, 0x7FFFFFFF, 4);
+    list.resize(list.size() + 100, 0);
+    layout.chunksBeforeData = list;
+    const Bytes file = wavtest::wavBytes(layout);
+
+    for (bool fromFile : {false, true})
+    {
+        SCOPED_TRACE(fromFile);
+        wavtest::TemporaryFolder folder;
+        const std::string path = folder.write("long-list.wav", file);
+        std::istringstream stream(std::string(file.begin(), file.end()), std::ios::binary);
+        std::vector<float> samples;
+        double sampleRate = 0.0;
+        ::testing::internal::CaptureStderr();
+        const auto result = fromFile ? dsp::wavfile::readMonoWav(path.c_str(), samples, sampleRate)
+                                     : dsp::wavfile::readMonoWav(stream, samples, sampleRate);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error while reading for next chunk.\n");
+        EXPECT_EQ(result, WavReadResult::InvalidFile);
+    }
+}
+
+TEST(WavFile, sampleLimitKeepsTheFirstSamplesAtTheFilesRate)
+{
+    const std::vector<float> stored = {0.5f, -0.5f, 0.25f, -0.25f, 0.125f};
+    wavtest::TemporaryFolder folder;
+    const std::string path = folder.write("limited.wav", wavtest::floatWav(stored, 44100));
+
+    const struct
+    {
+        size_t limit;
+        size_t kept;
+    } cases[] = {{0, 0}, {2, 2}, {5, 5}, {1000, 5}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.limit);
+        double rateSeen = 0.0;
+        std::vector<float> samples;
+        double sampleRate = 0.0;
+        const auto result = dsp::wavfile::readMonoWav(path.c_str(), samples, sampleRate, [&](double rate) {
+            rateSeen = rate;
+            return entry.limit;
+        });
+        ASSERT_EQ(result, WavReadResult::Success);
+        EXPECT_EQ(rateSeen, 44100.0);
+        EXPECT_EQ(samples, std::vector<float>(stored.begin(), stored.begin() + entry.kept));
+    }
 }
 
 } // namespace

@@ -199,11 +199,13 @@ TEST_F (HostStateTest, lastImpulseResponseIsReselectedInItsList)
         int factoryChanges = 0;
         processor->factoryIrBox.onChange = [&] { ++factoryChanges; };
         restore (pack (*xml));
+        // The selection waits for the rescanned folder; the notification comes
+        // later still, and only for a change.
+        EXPECT_EQ (factoryChanges, 0);
+        ASSERT_TRUE (waitForCustomIrScan());
 
         EXPECT_EQ (processor->factoryIrBox.getSelectedId(), entry.factoryId) << (entry.lastIr ? entry.lastIr : "absent");
         EXPECT_EQ (processor->customIrBox.getSelectedId(), entry.customId) << (entry.lastIr ? entry.lastIr : "absent");
-        // The notification comes later, and only for a change.
-        EXPECT_EQ (factoryChanges, 0);
         runMessageLoop();
         EXPECT_EQ (factoryChanges, entry.factoryId != 0 ? 1 : 0) << (entry.lastIr ? entry.lastIr : "absent");
     }
@@ -219,6 +221,7 @@ TEST_F (HostStateTest, customFolderIsRescannedInBaseNameOrder)
     auto xml = stateWith ({});
     xml->setAttribute ("customIR", custom.folder.getChildFile ("gone.wav").getFullPathName());
     restore (pack (*xml));
+    ASSERT_TRUE (waitForCustomIrScan());
 
     const auto& box = processor->customIrBox;
     ASSERT_EQ (box.getNumItems(), 4);
@@ -236,6 +239,7 @@ TEST_F (HostStateTest, missingCustomFolderKeepsTheCustomList)
     TemporaryFolder custom;
     custom.folder.getChildFile ("x.wav").replaceWithText ("not a wav file");
     processor->scanCustomIrFolder (custom.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
     ASSERT_EQ (processor->customIrBox.getNumItems(), 2);
 
     for (const char* path : { "/no/such/folder/x.wav", "relative/x.wav", "" })

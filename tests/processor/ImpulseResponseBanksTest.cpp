@@ -5,6 +5,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -144,6 +148,7 @@ TEST_F (ImpulseResponseBanksTest, customScanListsWavFilesByBaseNameThenOff)
     temporary.folder.getChildFile ("notes.txt").replaceWithText ("not a response");
 
     processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "Off=3" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
@@ -161,6 +166,7 @@ TEST_F (ImpulseResponseBanksTest, customScanIgnoresSubfoldersEvenNamedLikeWavFil
     writeWav (temporary.folder.getChildFile ("x.wav").getChildFile ("inner.wav"), { 1.0f });
 
     processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "Off=1" }));
     EXPECT_TRUE (processor->customImpulseResponses.empty());
@@ -172,11 +178,130 @@ TEST_F (ImpulseResponseBanksTest, unreadableWavFileKeepsItsItemWithAResponseWith
     temporary.folder.getChildFile ("broken.wav").replaceWithText ("RIFF but not really");
 
     processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "broken=1", "good=2", "Off=3" }));
     ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
     EXPECT_TRUE (processor->customImpulseResponses[0]->getTaps().empty());
     EXPECT_FALSE (processor->customImpulseResponses[1]->getTaps().empty());
+}
+
+TEST_F (ImpulseResponseBanksTest, customScanMatchesTheWavExtensionInAnyLetterCase)
+{
+    for (const char* name : { "upper.WAV", "mixed.Wav", "lower.wav" })
+        writeWav (temporary.folder.getChildFile (name), { 0.5f });
+    for (const char* name : { "long.wave", "wav", "text.txt" })
+        temporary.folder.getChildFile (name).replaceWithText ("not listed");
+
+    processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "lower=1", "mixed=2", "upper=3", "Off=4" }));
+    ASSERT_EQ (processor->customImpulseResponses.size(), 3u);
+    for (const auto& response : processor->customImpulseResponses)
+        EXPECT_EQ (response->getTaps().size(), 1u);
+}
+
+TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAndDoNotBlockTheScan)
+{
+    writeWav (temporary.folder.getChildFile ("good.wav"), { 0.5f });
+    const auto pipe = temporary.folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", temporary.folder.getChildFile ("x.wav").getFullPathName().toRawUTF8()), 0);
+
+    processor->scanCustomIrFolder (temporary.folder);
+    const bool finished = waitForCustomIrScan (*processor, 20000);
+    if (! finished)
+    {
+        // Let a reader blocked on the pipe go, so that the test can end.
+        const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+    }
+    ASSERT_TRUE (finished) << "the scan blocked on a special file";
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "good=1", "pipe=2", "x=3", "Off=4" }));
+    ASSERT_EQ (processor->customImpulseResponses.size(), 3u);
+    EXPECT_FALSE (processor->customImpulseResponses[0]->getTaps().empty());
+    for (size_t index : { 1u, 2u })
+    {
+        EXPECT_TRUE (processor->customImpulseResponses[index]->getTaps().empty());
+        EXPECT_EQ (processor->customImpulseResponses[index]->getLoadStatus(), 1); // could not be opened
+    }
+}
+
+TEST_F (ImpulseResponseBanksTest, scanKeepsTheOldBankUntilTheNewOneArrivesThenRunsItsCompletion)
+{
+    TemporaryFolder second;
+    writeWav (temporary.folder.getChildFile ("old.wav"), { 0.5f });
+    writeWav (second.folder.getChildFile ("new.wav"), { 0.25f });
+    writeWav (second.folder.getChildFile ("newer.wav"), { 0.25f });
+    processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
+    const auto oldBank = processor->customImpulseResponses;
+
+    juce::StringArray itemsSeenByCompletion;
+    size_t responsesSeenByCompletion = 0;
+    processor->scanCustomIrFolder (second.folder, [&] {
+        itemsSeenByCompletion = itemTexts (processor->customIrBox);
+        responsesSeenByCompletion = processor->customImpulseResponses.size();
+    });
+
+    // The call returned before reading anything: the list and the bank still
+    // match each other, so a selection made meanwhile picks the right response.
+    EXPECT_TRUE (processor->isCustomIrScanPending());
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "old=1", "Off=2" }));
+    EXPECT_EQ (processor->customImpulseResponses, oldBank);
+
+    ASSERT_TRUE (waitForCustomIrScan());
+    EXPECT_EQ (itemsSeenByCompletion, juce::StringArray ({ "new=1", "newer=2", "Off=3" }));
+    EXPECT_EQ (responsesSeenByCompletion, 2u);
+    EXPECT_EQ (itemTexts (processor->customIrBox), itemsSeenByCompletion);
+    runMessageLoop();
+    EXPECT_EQ (customChanges, 0) << "a scan alone selects nothing";
+}
+
+TEST_F (ImpulseResponseBanksTest, laterScanOrSelectionSupersedesAnEarlierScan)
+{
+    TemporaryFolder second;
+    writeWav (temporary.folder.getChildFile ("first.wav"), { 0.5f });
+    writeWav (second.folder.getChildFile ("second.wav"), { 0.5f });
+
+    int firstCompletions = 0;
+    int secondCompletions = 0;
+    processor->scanCustomIrFolder (temporary.folder, [&] { ++firstCompletions; });
+    processor->scanCustomIrFolder (second.folder, [&] { ++secondCompletions; });
+    ASSERT_TRUE (waitForCustomIrScan());
+    runMessageLoop();
+
+    EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "second=1", "Off=2" }));
+    EXPECT_EQ (firstCompletions, 0);
+    EXPECT_EQ (secondCompletions, 1);
+
+    // A preset with a factory response applied while a restore still scans for
+    // its custom one: the factory choice, made last, is what stays.
+    setCustomIr (second.folder.getChildFile ("second.wav").getFullPathName());
+    processor->restoreIrSelection (19, 1);
+    processor->restoreIrSelection (5, 0);
+    ASSERT_TRUE (waitForCustomIrScan());
+    runMessageLoop();
+
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
+    EXPECT_EQ (customChanges, 0);
+}
+
+TEST_F (ImpulseResponseBanksTest, processorDestroyedDuringAScanNeverRunsItsCompletion)
+{
+    for (int index = 0; index < 20; ++index)
+        writeWav (temporary.folder.getChildFile ("cab" + juce::String (index) + ".wav"), { 0.5f, 0.25f });
+
+    int completions = 0;
+    processor->scanCustomIrFolder (temporary.folder, [&] { ++completions; });
+    processor.reset();
+    runMessageLoop (200);
+
+    EXPECT_EQ (completions, 0);
 }
 
 TEST_F (ImpulseResponseBanksTest, rescanGivesEqualListsAndNewResponses)
@@ -185,10 +310,12 @@ TEST_F (ImpulseResponseBanksTest, rescanGivesEqualListsAndNewResponses)
     writeWav (temporary.folder.getChildFile ("two.wav"), { 0.25f });
 
     processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
     const auto firstItems = itemTexts (processor->customIrBox);
     const auto firstBank = processor->customImpulseResponses;
 
     processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), firstItems);
     ASSERT_EQ (processor->customImpulseResponses.size(), firstBank.size());
@@ -228,11 +355,14 @@ TEST_F (ImpulseResponseBanksTest, restoringACustomOptionRescansTheChosenFilesFol
     setCustomIr (chosen.getFullPathName());
 
     processor->restoreIrSelection (19, 2);
+    // The folder is read on the worker: until its bank arrives, nothing changes.
+    EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
+    ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "c=3", "Off=4" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 2);
     EXPECT_EQ (processor->customImpulseResponses.size(), 3u);
-    EXPECT_EQ (customChanges, 0);
     runMessageLoop();
     EXPECT_EQ (customChanges, 1);
     EXPECT_EQ (factoryChanges, 0);
@@ -245,6 +375,7 @@ TEST_F (ImpulseResponseBanksTest, restoringCustomOptionZeroRescansWithoutNotifyi
     processor->irEnabled = true;
 
     processor->restoreIrSelection (19, 0);
+    ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "Off=2" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);

@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -96,6 +98,34 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
     EXPECT_EQ (heapOperationsOfBlocks (2, 8192), 0);
     EXPECT_EQ (heapOperationsOfBlocks (1, 10000), 0);
     EXPECT_EQ (heapOperationsOfBlocks (2, 33), 0);
+}
+
+TEST_F (ProcessBlockAllocationTest, customResponseBuiltByTheScanIsReadyForTheLongestBlock)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("alloc", "");
+    folder.createDirectory();
+    {
+        juce::AudioBuffer<float> response (1, 9000);
+        for (int frame = 0; frame < response.getNumSamples(); ++frame)
+            response.setSample (0, frame, 0.5f * (float) std::exp (-frame / 900.0));
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("cab.wav")), 44100.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    }
+    processor->scanCustomIrFolder (folder);
+    ASSERT_TRUE (waitForCustomIrScan());
+    folder.deleteRecursively();
+    ASSERT_EQ (processor->customImpulseResponses.size(), 1u);
+    ASSERT_EQ (processor->customImpulseResponses[0]->getTaps().size(), 8192u);
+
+    processor->prepareToPlay (48000.0, 8192);
+    processor->pendingImpulseResponse.handOver (processor->customImpulseResponses[0]);
+    processor->irEnabled.store (true);
+
+    EXPECT_EQ (heapOperationsOfBlocks (3, 8192), 0);
+    EXPECT_EQ (heapOperationsOfBlocks (2, 10000), 0);
 }
 
 } // namespace

@@ -34,6 +34,23 @@ protected:
                 juce::Thread::sleep (1);
     }
 
+    // Runs the message loop until the processor's custom scan has delivered
+    // its bank and its completion has run; false when that took too long.
+    static bool waitForCustomIrScan (EqAudioProcessor& scanning, int timeoutMilliseconds = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+        while (scanning.isCustomIrScanPending())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+        return true;
+    }
+
+    bool waitForCustomIrScan() { return waitForCustomIrScan (*processor); }
+
     juce::RangedAudioParameter& parameter (const juce::String& id)
     {
         auto* found = processor->parameterState.getParameter (id);

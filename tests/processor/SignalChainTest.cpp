@@ -485,3 +485,38 @@ TEST_F (SignalChainTest, impulseResponseStageNeedsBothAResponseAndTheSwitch)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (SignalChainTest, impulseResponseStageSoundsTheSameInLongAndShortHostBlocks)
+{
+    // The convolver is called in pieces of a long block; every piece must meet
+    // the right input and land at the right place.
+    const auto run = [this] (int blockFrames) {
+        replaceProcessor();
+        useModel (std::make_shared<CountingModel>());
+        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
+        processor->irEnabled.store (true);
+        prepare (2);
+
+        juce::AudioBuffer<float> output (2, 5000);
+        for (int start = 0; start < output.getNumSamples(); start += blockFrames)
+        {
+            const auto frames = std::min (blockFrames, output.getNumSamples() - start);
+            const auto block = process (tone (2, frames, start));
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, block, channel, 0, frames);
+        }
+        return output;
+    };
+
+    const auto whole = run (5000);
+    const auto pieces = run (250);
+    for (int frame = 0; frame < 5000; ++frame)
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_NEAR (whole.getSample (channel, frame), pieces.getSample (channel, frame), 1.0e-6f) << frame;
+    EXPECT_GT (whole.getMagnitude (0, 4000, 1000), 0.01f);
+}
+
+} // namespace

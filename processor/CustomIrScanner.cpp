@@ -1,0 +1,138 @@
+#include "processor/CustomIrScanner.h"
+
+#include "processor/EqAudioProcessor.h"
+
+#include <algorithm>
+
+CustomIrScanner::CustomIrScanner (ResponseBuilder buildResponse_, Installer install_)
+    : juce::Thread ("Custom IR scan"), buildResponse (std::move (buildResponse_)), install (std::move (install_))
+{
+}
+
+CustomIrScanner::~CustomIrScanner()
+{
+    {
+        const juce::ScopedLock scoped (lock);
+        ++latestGeneration; // the running scan stops after its current file
+        request.reset();
+    }
+    signalThreadShouldExit();
+    notify();
+    stopThread (-1);
+    cancelPendingUpdate();
+}
+
+void CustomIrScanner::start (const juce::File& folder, std::function<void()> onScanned)
+{
+    {
+        const juce::ScopedLock scoped (lock);
+        request = Request { folder, ++latestGeneration };
+        completion = std::move (onScanned);
+        scanning = true;
+    }
+
+    // Started on first use: the wrappers' short-lived processors never scan.
+    if (! isThreadRunning())
+        startThread();
+    notify();
+}
+
+void CustomIrScanner::whenScanned (std::function<void()> action)
+{
+    {
+        const juce::ScopedLock scoped (lock);
+        if (scanning)
+        {
+            completion = std::move (action);
+            return;
+        }
+    }
+
+    if (action)
+        action();
+}
+
+bool CustomIrScanner::isScanning() const
+{
+    const juce::ScopedLock scoped (lock);
+    return scanning;
+}
+
+CustomIrBank CustomIrScanner::readFolder (const juce::File& folder,
+                                          const ResponseBuilder& buildResponse,
+                                          const std::function<bool()>& keepGoing)
+{
+    // JUCE's wildcards are case-sensitive on Linux, so the extension is
+    // compared here instead.
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+    files.removeIf ([] (const juce::File& file) { return ! file.hasFileExtension (".wav"); });
+    std::sort (files.begin(), files.end(), EqAudioProcessor::compareFileBaseNames);
+
+    CustomIrBank bank;
+    bank.responses.reserve ((size_t) files.size());
+    for (const auto& file : files)
+    {
+        if (! keepGoing())
+            break;
+        bank.names.add (file.getFileNameWithoutExtension());
+        bank.responses.push_back (buildResponse (file));
+    }
+    return bank;
+}
+
+void CustomIrScanner::run()
+{
+    while (! threadShouldExit())
+    {
+        std::optional<Request> next;
+        {
+            const juce::ScopedLock scoped (lock);
+            next = std::exchange (request, std::nullopt);
+        }
+
+        if (! next.has_value())
+        {
+            wait (-1);
+            continue;
+        }
+
+        const auto generation = next->generation;
+        const auto isLatest = [this, generation] {
+            const juce::ScopedLock scoped (lock);
+            return generation == latestGeneration;
+        };
+        const auto keepGoing = [this, &isLatest] { return ! threadShouldExit() && isLatest(); };
+
+        auto bank = readFolder (next->folder, buildResponse, keepGoing);
+        {
+            const juce::ScopedLock scoped (lock);
+            if (generation != latestGeneration)
+                continue; // superseded: the bank dies here, on the worker
+            result = Result { std::move (bank), generation };
+        }
+        triggerAsyncUpdate();
+    }
+}
+
+void CustomIrScanner::handleAsyncUpdate()
+{
+    std::optional<Result> finished;
+    std::function<void()> onScanned;
+    {
+        const juce::ScopedLock scoped (lock);
+        finished = std::exchange (result, std::nullopt);
+        if (! finished.has_value() || finished->generation != latestGeneration)
+            return;
+        onScanned = std::exchange (completion, nullptr);
+    }
+
+    install (std::move (finished->bank));
+
+    {
+        // A completion that starts a new scan sets this again.
+        const juce::ScopedLock scoped (lock);
+        scanning = false;
+    }
+    if (onScanned)
+        onScanned();
+}
