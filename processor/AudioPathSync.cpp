@@ -55,9 +55,18 @@ void EqAudioProcessor::syncAudioPathWithState()
 
     parameterFollower.adoptCurrentValues();
 
-    // The selection waits for a rescanned bank, so that it names an item of
-    // the folder as it is now.
-    afterCustomIrScan ([this] { syncImpulseResponseWithState(); });
+    // A custom item waits for a rescanned bank, so that it names an item of
+    // the folder as it is now. A factory item is taken at once, so that a host
+    // may bounce straight away; an earlier scan's selection is dropped so it
+    // cannot overtake this one.
+    const bool customItem = (int) parameterState.state.getProperty ("lastIR", 0) > factoryIrBox.getNumItems();
+    if (customItem)
+    {
+        afterCustomIrScan ([this] { syncImpulseResponseWithState(); });
+        return;
+    }
+    afterCustomIrScan ({});
+    syncImpulseResponseWithState();
 }
 
 void EqAudioProcessor::syncImpulseResponseWithState()

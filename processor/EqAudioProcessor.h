@@ -165,7 +165,7 @@ public:
     // "presence" by the preset mapping, and the item that "lastIR" names in the
     // two lists with the stage on or off as that item says. With an editor
     // open, its list handler takes the impulse response over when the selection
-    // changes, so nothing is done twice. The impulse response waits for a
+    // changes, so nothing is done twice. A custom impulse response waits for a
     // custom scan still running. Host state restore runs it.
     void syncAudioPathWithState();
 

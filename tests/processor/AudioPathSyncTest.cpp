@@ -220,6 +220,10 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
         EXPECT_EQ (processor->ampModelIndex.load(), 34);
         EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[34]);
         expectGains ({ 3.0f, 6.0f, -4.0f });
+
+        // A custom response comes once the folder has been read again.
+        if (entry.customIndex >= 0)
+            ASSERT_TRUE (waitForCustomIrScan());
         const auto expected = entry.factoryIndex >= 0 ? processor->factoryImpulseResponses[(size_t) entry.factoryIndex]
                               : entry.customIndex >= 0 ? processor->customImpulseResponses[(size_t) entry.customIndex]
                                                        : nullptr;
