@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,77 @@ double thdPercent(neural::DSP& model)
     return 100.0 * std::sqrt(harmonics / power(1));
 }
 
+std::unique_ptr<neural::DSP> factoryModel(const FactoryModel& model)
+{
+    auto data = modelData(nlohmann::ordered_json::parse(readModelText(model)));
+    return neural::createModel(data);
+}
+
+// Energy off the harmonic series against the harmonic energy, in dB, for a
+// -12 dBFS sine. One second holds a whole number of periods of 659 Hz and
+// 1318 Hz, so every harmonic falls on a DFT bin and a fold-back (a harmonic
+// above 24 kHz mirrored into the band) falls between them.
+double aliasingDb(neural::DSP& model, double frequencyHz)
+{
+    constexpr int settle = 8192, length = 48000;
+    std::vector<double> signal(settle + length);
+    for (size_t n = 0; n < signal.size(); ++n)
+        signal[n] = std::pow(10.0, -12.0 / 20.0) * std::sin(2.0 * pi * frequencyHz * static_cast<double>(n) / 48000.0);
+    model.processSamples(signal.data(), signal.data(), static_cast<int32_t>(signal.size()));
+    model.advance(static_cast<int32_t>(signal.size()));
+
+    double mean = 0.0;
+    for (int n = 0; n < length; ++n)
+        mean += signal[settle + n] / length;
+    double total = 0.0;
+    for (int n = 0; n < length; ++n)
+        total += (signal[settle + n] - mean) * (signal[settle + n] - mean);
+    double harmonic = 0.0;
+    for (int h = 1; h * frequencyHz < 24000.0; ++h)
+    {
+        double re = 0.0, im = 0.0;
+        for (int n = 0; n < length; ++n)
+        {
+            const double phase = 2.0 * pi * h * frequencyHz * n / 48000.0;
+            re += signal[settle + n] * std::cos(phase);
+            im += signal[settle + n] * std::sin(phase);
+        }
+        harmonic += 2.0 * (re * re + im * im) / length;
+    }
+    return 10.0 * std::log10(std::max(total - harmonic, 1e-30) / harmonic);
+}
+
+// Highest minus lowest point of the small-signal response over 100 Hz … 2 kHz,
+// from the difference of the responses to a small positive and negative impulse.
+double smallSignalSpreadDb(const FactoryModel& factory)
+{
+    constexpr int settle = 8192, length = 8192;
+    std::vector<double> responses[2];
+    for (int sign = 0; sign < 2; ++sign)
+    {
+        auto model = factoryModel(factory);
+        responses[sign].assign(settle + length, 0.0);
+        responses[sign][settle] = sign == 0 ? 2e-3 : -2e-3;
+        model->processSamples(responses[sign].data(), responses[sign].data(), settle + length);
+        model->advance(settle + length);
+    }
+    double highest = -1e9, lowest = 1e9;
+    for (double f = 100.0; f <= 2000.0; f *= std::pow(2.0, 1.0 / 12.0))
+    {
+        double re = 0.0, im = 0.0;
+        for (int n = 0; n < length; ++n)
+        {
+            const double h = (responses[0][settle + n] - responses[1][settle + n]) / 4e-3;
+            re += h * std::cos(2.0 * pi * f * n / 48000.0);
+            im += h * std::sin(2.0 * pi * f * n / 48000.0);
+        }
+        const double db = 10.0 * std::log10(re * re + im * im);
+        highest = std::max(highest, db);
+        lowest = std::min(lowest, db);
+    }
+    return highest - lowest;
+}
+
 class FactoryModelFile : public ::testing::TestWithParam<FactoryModel>
 {
 };
@@ -147,6 +220,14 @@ TEST_P(FactoryModelFile, buildsThroughTheModelFactory)
     EXPECT_EQ(model->getExpectedSampleRate(), 48000.0);
 }
 
+// The network runs at the host rate: high notes must not fold back into
+// inharmonic fizz at any gain.
+TEST_P(FactoryModelFile, highNotesFoldLittleBack)
+{
+    EXPECT_LE(aliasingDb(*factoryModel(GetParam()), 659.0), -50.0) << GetParam().fileName();
+    EXPECT_LE(aliasingDb(*factoryModel(GetParam()), 1318.0), -40.0) << GetParam().fileName();
+}
+
 INSTANTIATE_TEST_SUITE_P(AllThirtyEight, FactoryModelFile, ::testing::ValuesIn(allFactoryModels()),
                          [](const ::testing::TestParamInfo<FactoryModel>& info) {
                              return "Amp" + std::to_string(info.param.amp) + "Gain" +
@@ -168,6 +249,12 @@ TEST(FactoryModels, distortionRisesWithTheGainSettingOfEitherAmp)
         for (size_t i = 1; i < thd.size(); ++i)
             EXPECT_GT(thd[i], thd[i - 1]) << "amp " << amp << ", gain step " << i;
     }
+}
+
+TEST(FactoryModels, cleanSettingsAreNotThin)
+{
+    EXPECT_LE(smallSignalSpreadDb({1, 1.0}), 8.0);
+    EXPECT_LE(smallSignalSpreadDb({2, 1.0}), 12.0);
 }
 
 } // namespace

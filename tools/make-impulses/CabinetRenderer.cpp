@@ -44,12 +44,15 @@ std::vector<Biquad> speakerChain(const CabinetVoicing& v, SeededRandom& random)
     chain.push_back(Biquad::peaking(v.resonanceHz, v.resonanceQ, v.resonanceDb, renderRate));
     chain.push_back(Biquad::peaking(v.lowMidHz, v.lowMidQ, v.lowMidDb, renderRate));
     chain.push_back(Biquad::peaking(v.presenceHz, v.presenceQ, v.presenceDb, renderRate));
-    // Cone break-up: narrow peaks and dips between 1.2 and 6 kHz.
-    for (int i = 0; i < 4; ++i)
+    // Cone break-up: the cone stops moving as one piece above about 1 kHz and
+    // rings in many narrow modes, peaks and dips of several dB. One mode in each
+    // sixth of an octave from 1 to 7 kHz, placed and sized by the generator.
+    for (int i = 0; i < 17; ++i)
     {
-        const double frequency = 1200.0 * std::pow(5.0, random.uniform(0.0, 1.0));
-        const double gainDb = random.uniform(-4.0, 4.0);
-        const double q = random.uniform(3.0, 7.0);
+        const double frequency = 1000.0 * std::pow(2.0, (i + random.uniform(0.0, 1.0)) / 6.0);
+        const double sign = i % 2 == 0 ? 1.0 : -1.0;
+        const double gainDb = sign * random.uniform(v.breakUpDb * 0.5, v.breakUpDb);
+        const double q = random.uniform(8.0, 16.0);
         chain.push_back(Biquad::peaking(frequency, q, gainDb, renderRate));
     }
     chain.push_back(Biquad::lowPass(v.rollOffHz, butterworthQ1, renderRate));

@@ -23,6 +23,7 @@ struct CabinetVoicing
     double rollOffHz = 0.0;       // 4th-order Butterworth low-pass corner, a 2nd-order one above it
     double reflectionMs = 0.0;    // open backs: delay of the back wave reaching the microphone
     double reflectionGain = 0.0;  // its level relative to the direct sound (inverted)
+    double breakUpDb = 7.5;       // largest peak or dip of a cone break-up mode
     uint64_t seed = 0;            // places the cone break-up resonances
 };
 

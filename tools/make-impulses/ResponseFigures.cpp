@@ -15,7 +15,29 @@ double nextFrequency(double frequencyHz)
 {
     return frequencyHz * std::pow(2.0, 1.0 / stepsPerOctave);
 }
+
+// Mean power over a sixth of an octave either side of a frequency, on a grid
+// of 96 points per octave, in dB.
+double thirdOctaveLevelDb(const std::vector<double>& finePowers, double lowestHz, double centreHz)
+{
+    const double position = 96.0 * std::log2(centreHz / lowestHz);
+    const auto first = static_cast<long>(std::lround(position - 16.0));
+    const auto last = static_cast<long>(std::lround(position + 16.0));
+    double sum = 0.0;
+    int count = 0;
+    for (long i = std::max(0L, first); i <= last && i < static_cast<long>(finePowers.size()); ++i, ++count)
+        sum += finePowers[static_cast<size_t>(i)];
+    return 10.0 * std::log10(sum / std::max(count, 1) + 1e-30);
+}
 } // namespace
+
+double thirdOctaveDistanceDb(const ResponseFigures& a, const ResponseFigures& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.thirdOctaveDb.size(); ++i)
+        sum += (a.thirdOctaveDb[i] - b.thirdOctaveDb[i]) * (a.thirdOctaveDb[i] - b.thirdOctaveDb[i]);
+    return std::sqrt(sum / static_cast<double>(a.thirdOctaveDb.size()));
+}
 
 double magnitudeDb(const std::vector<double>& response, double frequencyHz, double sampleRate)
 {
@@ -40,10 +62,18 @@ ResponseFigures measureResponse(const std::vector<double>& response, double samp
     for (double f = 200.0; f <= 4000.0; f = nextFrequency(f), ++points)
         powerSum += std::pow(10.0, magnitudeDb(response, f, sampleRate) / 10.0);
     figures.inBandDb = 10.0 * std::log10(powerSum / points);
-    auto relative = [&](double f) { return magnitudeDb(response, f, sampleRate) - figures.inBandDb; };
+
+    // Relative powers on a 96-per-octave grid from 15 Hz to 23 kHz. The shape
+    // figures are read off its third-octave smoothing, so that the narrow
+    // break-up modes do not stand in for the broad features they sit on.
+    constexpr double lowestHz = 15.0;
+    std::vector<double> fine;
+    for (int i = 0; lowestHz * std::pow(2.0, i / 96.0) <= 23000.0; ++i)
+        fine.push_back(std::pow(10.0, (magnitudeDb(response, lowestHz * std::pow(2.0, i / 96.0), sampleRate) - figures.inBandDb) / 10.0));
+    auto smoothed = [&](double f) { return thirdOctaveLevelDb(fine, lowestHz, f); };
 
     for (double f = 20.0; f < 1000.0; f = nextFrequency(f))
-        if (relative(f) >= -6.0)
+        if (smoothed(f) >= -6.0)
         {
             figures.lowCutHz = f;
             break;
@@ -51,7 +81,7 @@ ResponseFigures measureResponse(const std::vector<double>& response, double samp
 
     figures.resonanceDb = -1e9;
     for (double f = 60.0; f <= 250.0; f = nextFrequency(f))
-        if (const double level = relative(f); level > figures.resonanceDb)
+        if (const double level = smoothed(f); level > figures.resonanceDb)
         {
             figures.resonanceDb = level;
             figures.resonanceHz = f;
@@ -59,20 +89,38 @@ ResponseFigures measureResponse(const std::vector<double>& response, double samp
 
     figures.presenceDb = -1e9;
     for (double f = 1500.0; f <= 5000.0; f = nextFrequency(f))
-        if (const double level = relative(f); level > figures.presenceDb)
+        if (const double level = smoothed(f); level > figures.presenceDb)
         {
             figures.presenceDb = level;
             figures.presenceHz = f;
         }
 
-    for (double f = 4000.0; f < sampleRate / 2.0; f = nextFrequency(f))
-        if (relative(f) <= -12.0)
+    for (double f = 4000.0; f < 20000.0; f = nextFrequency(f))
+        if (smoothed(f) <= -12.0)
         {
             figures.rollOffHz = f;
             break;
         }
 
-    figures.at10kDb = relative(10000.0);
+    figures.at10kDb = smoothed(10000.0);
+
+    // Third-octave centres 80 Hz … 8 kHz (10^(n/10) Hz, n = 19 … 39).
+    for (int n = 19; n <= 39; ++n)
+        figures.thirdOctaveDb.push_back(smoothed(std::pow(10.0, n / 10.0)));
+    // Fine structure: every grid point from 1 to 6 kHz against the third-octave
+    // level around it.
+    double squares = 0.0;
+    int finePoints = 0;
+    for (size_t i = 0; i < fine.size(); ++i)
+    {
+        const double f = lowestHz * std::pow(2.0, static_cast<double>(i) / 96.0);
+        if (f < 1000.0 || f > 6000.0)
+            continue;
+        const double deviation = 10.0 * std::log10(fine[i] + 1e-30) - smoothed(f);
+        squares += deviation * deviation;
+        ++finePoints;
+    }
+    figures.fineStructureDb = std::sqrt(squares / std::max(finePoints, 1));
 
     // Schroeder backward integration.
     double total = 0.0;
@@ -91,6 +139,7 @@ ResponseFigures measureResponse(const std::vector<double>& response, double samp
 
     for (double sample : response)
         figures.peak = std::max(figures.peak, std::abs(sample));
+
     return figures;
 }
 

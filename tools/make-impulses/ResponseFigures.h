@@ -20,7 +20,13 @@ struct ResponseFigures
     double at10kDb = 0.0;       // level at 10 kHz
     double decayMs = 0.0;       // energy decay curve down by 60 dB
     double peak = 0.0;          // largest absolute sample
+    double fineStructureDb = 0.0; // RMS of the response about its third-octave smoothing, 1 … 6 kHz
+    std::vector<double> thirdOctaveDb; // third-octave band levels, 80 Hz … 8 kHz (21 bands)
 };
+
+// RMS over the third-octave bands of the difference of two responses' band
+// levels (each relative to its own in-band level), in dB.
+double thirdOctaveDistanceDb(const ResponseFigures& a, const ResponseFigures& b);
 
 double magnitudeDb(const std::vector<double>& response, double frequencyHz, double sampleRate);
 

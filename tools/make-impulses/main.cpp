@@ -59,8 +59,13 @@ std::string readme(const std::vector<cabinet::CabinetVoicing>& voicings,
         "\n"
         "They are synthesised, not recorded. `tools/make-impulses` renders each one from a recipe:\n"
         "a 4th-order high-pass (the cabinet's low cut), a peak for the cone and box resonance, a low-mid\n"
-        "dip or bump, a presence peak, four narrow cone break-up peaks and dips placed by a fixed-seed\n"
-        "generator, and a 4th-order plus a 2nd-order low-pass (the roll-off of a guitar speaker).\n"
+        "dip or bump, a presence peak, the cone break-up, and a 4th-order plus a 2nd-order low-pass (the\n"
+        "roll-off of a guitar speaker). Above about 1 kHz a cone no longer moves as one piece and rings\n"
+        "in many narrow modes; a close microphone hears them as several dB of fine peaks and dips. The\n"
+        "recipe has seventeen of them, one in each sixth of an octave from 1 to 7 kHz, peaks and dips in\n"
+        "turn, of " + format("%.2f", cabinet::CabinetVoicing().breakUpDb / 2.0) + " to " +
+        format("%.1f", cabinet::CabinetVoicing().breakUpDb) +
+        " dB and Q 8 to 16, placed and sized by a fixed-seed generator.\n"
         "Multi-speaker cabinets add the other speakers later, quieter and darker; open backs add the\n"
         "inverted back wave reaching the microphone around the cabinet and once more off the floor.\n"
         "Every response has decayed by more than 80 dB at sample 4000; a raised-cosine fade from there\n"
@@ -75,13 +80,16 @@ std::string readme(const std::vector<cabinet::CabinetVoicing>& voicings,
         "Regenerate with `scripts/make-assets` (or `tools/make-impulses/generate.sh <tools build dir>\n"
         "<repo root>`); the output is byte for byte the same on every run.\n"
         "\n"
-        "Measured figures, relative to the in-band level: low cut = lowest frequency at −6 dB;\n"
+        "Measured figures, relative to the in-band level and read off the third-octave smoothed response\n"
+        "(mean power over a sixth of an octave either side, on 96 points per octave), so that the\n"
+        "break-up modes do not stand in for the broad shape: low cut = lowest frequency at −6 dB;\n"
         "resonance and presence = highest point between 60 and 250 Hz and between 1.5 and 5 kHz;\n"
         "roll-off = first frequency above 4 kHz at −12 dB; decay = time for the energy decay curve to\n"
-        "fall by 60 dB.\n"
+        "fall by 60 dB; fine structure = RMS of the unsmoothed response about the smoothed one over\n"
+        "1 … 6 kHz.\n"
         "\n"
-        "| n | samples | character | low cut | resonance | presence | roll-off | at 10 kHz | decay | peak |\n"
-        "|---|---|---|---|---|---|---|---|---|---|\n";
+        "| n | samples | character | low cut | resonance | presence | roll-off | at 10 kHz | decay | peak | fine structure |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (size_t i = 0; i < voicings.size(); ++i)
     {
         const auto& v = voicings[i];
@@ -91,7 +99,33 @@ std::string readme(const std::vector<cabinet::CabinetVoicing>& voicings,
                 format(" %+.1f dB", f.resonanceDb) + " | " + format("%.0f Hz", f.presenceHz) +
                 format(" %+.1f dB", f.presenceDb) + " | " + format("%.0f Hz", f.rollOffHz) + " | " +
                 format("%.1f dB", f.at10kDb) + " | " + format("%.0f ms", f.decayMs) + " | " +
-                format("%.2f", f.peak) + " |\n";
+                format("%.2f", f.peak) + " | " + format("%.1f dB", f.fineStructureDb) + " |\n";
+    }
+
+    double closest = 1e9;
+    for (size_t a = 0; a < figures.size(); ++a)
+        for (size_t b = a + 1; b < figures.size(); ++b)
+            closest = std::min(closest, cabinet::thirdOctaveDistanceDb(figures[a], figures[b]));
+    text += "\n"
+            "## How far apart they are\n"
+            "\n"
+            "The distance of two cabinets: the RMS over the 21 third-octave bands from 80 Hz to 8 kHz of the\n"
+            "difference of their band levels (each relative to its own in-band level), in dB. The closest\n"
+            "pair is " + format("%.1f", closest) + " dB apart.\n"
+            "\n"
+            "| |";
+    for (const auto& v : voicings)
+        text += " " + std::to_string(v.number) + " |";
+    text += "\n|---|";
+    for (size_t i = 0; i < voicings.size(); ++i)
+        text += "---|";
+    text += "\n";
+    for (size_t a = 0; a < figures.size(); ++a)
+    {
+        text += "| " + std::to_string(voicings[a].number) + " |";
+        for (size_t b = 0; b < figures.size(); ++b)
+            text += a == b ? std::string(" |") : " " + format("%.1f", cabinet::thirdOctaveDistanceDb(figures[a], figures[b])) + " |";
+        text += "\n";
     }
     return text;
 }

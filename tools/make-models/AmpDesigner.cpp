@@ -44,6 +44,14 @@ void smoothInPlace(WaveNetLayer& layer, int zChannel, int channel)
     addFir(layer, zChannel, channel, channel, 0.25, 0.5, -0.75);
 }
 
+// In place: s becomes amount x the smoothed s plus (1 - amount) x s[t-d]; a
+// gentler low-pass with the same delay, from a pure delay (0) to a full
+// smoother (1).
+void smoothPartlyInPlace(WaveNetLayer& layer, int zChannel, int channel, double amount)
+{
+    addFir(layer, zChannel, channel, channel, 0.25 * amount, 1.0 - 0.5 * amount, 0.25 * amount - 1.0);
+}
+
 // In place: s becomes s[t-d], to keep a band aligned with a smoother one.
 void delayInPlace(WaveNetLayer& layer, int zChannel, int channel)
 {
@@ -106,31 +114,41 @@ WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputG
     const double t = (gainSetting - 1.0) / 9.0;
     const double drive1 = dbToGain(v.stage1DriveDb[0] + t * (v.stage1DriveDb[1] - v.stage1DriveDb[0]));
     const double drive2 = dbToGain(v.stage2DriveDb[0] + t * (v.stage2DriveDb[1] - v.stage2DriveDb[0]));
+    const double bassCut = v.bassCut[0] + t * (v.bassCut[1] - v.bassCut[0]);
+    // The Miller capacitance of a stage grows with its gain, and so does the
+    // treble it takes off: the smoothing passes after the first ones come in
+    // with the gain knob.
+    const double lateSmoothing = v.lateSmoothing[0] + t * (v.lateSmoothing[1] - v.lateSmoothing[0]);
 
-    // Stack 1. Residual channels: 1 delayed input, 2 its low-passed copy,
-    // 3 first stage, 4 second stage.
+    // Stack 1. Residual channels: 1 the input, smoothed ahead of the first
+    // stage and delayed to line up with 2, its triangular low-pass; 3 the
+    // first stage.
     auto& s1 = w.stacks[0];
     for (int channel : {1, 2})
         s1.rechannel[channel][0] = 1.0f;
-    for (int l = 0; l < 5; ++l)
+    for (int l = 0; l < v.bassCutLayers; ++l)
     {
         if (l == 0)
-            smoothInPlace(s1.layers[l], 0, 1); // the mildest top cut, same delay as a 1-frame delay
+            smoothInPlace(s1.layers[l], 0, 1);
+        else if (l < v.inputSmoothing)
+            smoothPartlyInPlace(s1.layers[l], 0, 1, lateSmoothing);
         else
             delayInPlace(s1.layers[l], 0, 1);
         smoothInPlace(s1.layers[l], 1, 2);
     }
-    addStage(s1.layers[5], 0, {{1, 1.0}, {2, -v.bassCut}}, drive1, preampShape(v.stage1Bias), 3);
-    addStage(s1.layers[6], 0, {{3, 1.0}}, drive2, preampShape(v.stage2Bias), 4);
+    addStage(s1.layers[v.bassCutLayers], 0, {{1, 1.0}, {2, -bassCut}}, drive1, preampShape(v.stage1Bias), 3);
 
-    // Stack 2. Residual channels: 0 treble band source, 1 lows, 2 lows + mids.
+    // Stack 2. Residual channels: 0 treble band source, 1 lows, 2 lows + mids,
+    // 3 the second stage.
     auto& s2 = w.stacks[1];
     for (int channel : {0, 1, 2})
-        s2.rechannel[channel][4] = 1.0f;
+        s2.rechannel[channel][3] = 1.0f;
     for (int l = 0; l < 5; ++l)
     {
-        if (l < v.trebleSmoothing)
+        if (l < 2)
             smoothInPlace(s2.layers[l], 0, 0);
+        else if (l < v.trebleSmoothing)
+            smoothPartlyInPlace(s2.layers[l], 0, 0, lateSmoothing);
         else
             delayInPlace(s2.layers[l], 0, 0);
         smoothInPlace(s2.layers[l], 1, 1);
@@ -140,22 +158,25 @@ WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputG
             delayInPlace(s2.layers[l], 2, 2);
     }
 
-    // Power stage: z channels 4-7 are written by this layer only, so their
-    // head rows carry exactly its activations.
+    // The second stage works on the tone stack's output: the treble cut
+    // between the stages keeps what it folds back small.
     const double bass = v.bassLevel, mid = v.midLevel, treble = v.trebleLevel;
     const Taps toneStack = {{1, bass - mid}, {2, mid - treble}, {0, treble}};
+    addStage(s2.layers[5], 0, toneStack, drive2, preampShape(v.stage2Bias), 3);
+
+    // Power stage: z channels 4-7 are written by this layer only, so their
+    // head rows carry exactly its activations.
     const auto powerShape = balancedAtSaturation(
         {{1.0, v.powerBias, 1.0}, {0.5, 0.0, 0.7}, {2.0, 0.0, 0.15}, {0.25, 0.0, 0.5}}, 1);
     double smallSignalGain = 0.0;
     for (const auto& c : powerShape)
         smallSignalGain += c.weight * c.drive * sech2(c.bias);
-    auto& powerLayer = s2.layers[5];
+    auto& powerLayer = s2.layers[6];
     double headBias = 0.0;
     for (size_t k = 0; k < powerShape.size(); ++k)
     {
         const int z = 4 + static_cast<int>(k);
-        for (const auto& [channel, weight] : toneStack)
-            powerLayer.taps[2][z][channel] += static_cast<float>(weight * powerShape[k].drive * v.powerDrive);
+        powerLayer.taps[2][z][3] += static_cast<float>(powerShape[k].drive * v.powerDrive);
         powerLayer.convBias[z] = static_cast<float>(powerShape[k].bias);
         const double headWeight = outputGain * powerShape[k].weight / smallSignalGain / factoryHeadScale;
         s2.head[0][z] = static_cast<float>(headWeight);

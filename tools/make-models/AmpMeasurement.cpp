@@ -1,5 +1,8 @@
 #include "AmpMeasurement.h"
 
+#include "ModelLoader.h"
+#include "Spectrum.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +29,11 @@ std::vector<double> testSine(double peakDb)
 
 std::vector<double> testPlucks()
 {
-    const double notesHz[] = {82.41, 110.0, 146.83, 196.0, 246.94, 329.63};
+    return pluckedNotes({82.41, 110.0, 146.83, 196.0, 246.94, 329.63});
+}
+
+std::vector<double> pluckedNotes(const std::vector<double>& notesHz)
+{
     const int noteSamples = static_cast<int>(measureRate / 2);
     std::vector<double> signal;
     for (double f : notesHz)
@@ -93,6 +100,74 @@ double rmsDb(const std::vector<double>& signal)
     for (double s : signal)
         sum += s * s;
     return 10.0 * std::log10(std::max(sum / static_cast<double>(signal.size()), 1e-30));
+}
+
+double aliasingDb(neural::DSP& model, double frequencyHz)
+{
+    constexpr size_t analysed = 32768;
+    const double amplitude = std::pow(10.0, -12.0 / 20.0);
+    std::vector<double> signal(settleSamples + analysed);
+    for (size_t n = 0; n < signal.size(); ++n)
+        signal[n] = amplitude * std::sin(2.0 * pi * frequencyHz * static_cast<double>(n) / measureRate);
+    const auto power = windowedPowerSpectrum(render(model, signal), settleSamples, analysed);
+
+    // Bins that belong to DC or a harmonic: the main lobe plus two bins of margin.
+    const double binHz = measureRate / static_cast<double>(analysed);
+    std::vector<bool> harmonic(power.size(), false);
+    for (int h = 0; h * frequencyHz < measureRate / 2.0; ++h)
+    {
+        const auto centre = static_cast<long>(std::lround(h * frequencyHz / binHz));
+        for (long k = centre - 6; k <= centre + 6; ++k)
+            if (k >= 0 && k < static_cast<long>(power.size()))
+                harmonic[static_cast<size_t>(k)] = true;
+    }
+    double on = 0.0, off = 0.0;
+    const auto dcEnd = static_cast<size_t>(7);
+    for (size_t k = 0; k < power.size(); ++k)
+    {
+        if (!harmonic[k])
+            off += power[k];
+        else if (k >= dcEnd)
+            on += power[k];
+    }
+    return 10.0 * std::log10(std::max(off, 1e-300) / std::max(on, 1e-300));
+}
+
+std::vector<double> smallSignalResponseDb(const std::string& modelText, const std::vector<double>& frequenciesHz)
+{
+    // The difference of the responses to a positive and a negative impulse:
+    // the rest level and the even-order distortion cancel, and the impulse can
+    // be large enough to stand clear of float rounding.
+    constexpr double impulse = 2e-3;
+    constexpr size_t responseLength = 8192;
+    std::vector<double> signal(settleSamples + responseLength, 0.0);
+    signal[settleSamples] = impulse;
+    const auto up = render(*loadModel(modelText), signal);
+    signal[settleSamples] = -impulse;
+    const auto down = render(*loadModel(modelText), signal);
+    std::vector<double> result;
+    for (double f : frequenciesHz)
+    {
+        const double w = 2.0 * pi * f / measureRate;
+        double re = 0.0, im = 0.0;
+        for (size_t n = 0; n < responseLength; ++n)
+        {
+            const double h = (up[settleSamples + n] - down[settleSamples + n]) / (2.0 * impulse);
+            re += h * std::cos(w * static_cast<double>(n));
+            im -= h * std::sin(w * static_cast<double>(n));
+        }
+        result.push_back(10.0 * std::log10(re * re + im * im + 1e-30));
+    }
+    return result;
+}
+
+double smallSignalSpreadDb(const std::string& modelText)
+{
+    std::vector<double> frequencies;
+    for (double f = 100.0; f <= 2000.0 * 1.0001; f *= std::pow(2.0, 1.0 / 12.0))
+        frequencies.push_back(f);
+    const auto response = smallSignalResponseDb(modelText, frequencies);
+    return *std::max_element(response.begin(), response.end()) - *std::min_element(response.begin(), response.end());
 }
 
 } // namespace ampdesign

@@ -2,11 +2,13 @@
 
 #include "AmpMeasurement.h"
 #include "ModelLoader.h"
+#include "Spectrogram.h"
 
 #include "dsp/ImpulseResponse.h"
 #include "dsp/IrSampleData.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,24 +65,32 @@ void writeFloatWav(const std::string& path, const std::vector<double>& samples)
 
 } // namespace
 
-void renderListeningFile(const std::string& modelPath, const std::string& blobPath, const std::string& wavPath)
+void renderListeningFiles(const std::string& modelsFolder, const std::string& blobPath, const std::string& outputFolder)
 {
-    auto model = loadModel(readFile(modelPath));
-    std::vector<double> amp = render(*model, testPlucks());
-
     const std::string blob = readFile(blobPath);
     const auto data = dsp::readIrSampleBlob(blob.data(), blob.size());
-    dsp::ImpulseResponse cabinet(data, data.sampleRate);
-    std::vector<double> out;
-    constexpr size_t blockFrames = 512;
-    for (size_t start = 0; start < amp.size(); start += blockFrames)
-    {
-        const size_t frames = std::min(blockFrames, amp.size() - start);
-        double* channel = amp.data() + start;
-        double** result = cabinet.processFrames(&channel, 1, frames);
-        out.insert(out.end(), result[0], result[0] + frames);
-    }
-    writeFloatWav(wavPath, out);
+    const auto notes = pluckedNotes({82.41, 110.0, 146.83, 196.0, 246.94, 329.63, 659.26, 987.77, 1318.51});
+    for (int amp : {1, 2})
+        for (double gainSetting : {1.0, 5.5, 10.0})
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "AMP%d-GAIN%.1f", amp, gainSetting);
+            auto model = loadModel(readFile(modelsFolder + "/" + name + ".json"));
+            std::vector<double> rendered = render(*model, notes);
+
+            dsp::ImpulseResponse cabinet(data, data.sampleRate);
+            std::vector<double> out;
+            constexpr size_t blockFrames = 512;
+            for (size_t start = 0; start < rendered.size(); start += blockFrames)
+            {
+                const size_t frames = std::min(blockFrames, rendered.size() - start);
+                double* channel = rendered.data() + start;
+                double** result = cabinet.processFrames(&channel, 1, frames);
+                out.insert(out.end(), result[0], result[0] + frames);
+            }
+            writeFloatWav(outputFolder + "/" + name + ".wav", out);
+            writeSpectrogramPng(out, outputFolder + "/" + name + ".png");
+        }
 }
 
 } // namespace ampdesign

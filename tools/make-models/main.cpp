@@ -2,7 +2,7 @@
 // AMP2-GAIN10.0.json) and their README, measuring every one through the
 // project's own model engine.
 // Usage: make_models <output folder>
-//        make_models --listen <model file> <impulse-response blob> <WAV file to write>
+//        make_models --listen <models folder> <impulse-response blob> <output folder>
 #include "AmpDesigner.h"
 #include "AmpMeasurement.h"
 #include "AmpVoicing.h"
@@ -58,6 +58,10 @@ ampdesign::ModelFigures measure(const std::string& text)
         if (levels[i] == -18.0)
             figures.sineLevelDb = ampdesign::sineLevelDb(out);
     }
+    const double aliasingHz[] = {659.0, 1318.0};
+    for (int i = 0; i < 2; ++i)
+        figures.aliasingDb[i] = ampdesign::aliasingDb(*ampdesign::loadModel(text), aliasingHz[i]);
+    figures.smallSignalSpreadDb = ampdesign::smallSignalSpreadDb(text);
     return figures;
 }
 
@@ -69,7 +73,7 @@ int main(int argc, char** argv)
     {
         try
         {
-            ampdesign::renderListeningFile(argv[2], argv[3], argv[4]);
+            ampdesign::renderListeningFiles(argv[2], argv[3], argv[4]);
             return 0;
         }
         catch (const std::exception& error)
@@ -81,7 +85,7 @@ int main(int argc, char** argv)
     if (argc != 2)
     {
         std::cerr << "usage: make_models <output folder>\n"
-                     "       make_models --listen <model file> <impulse-response blob> <WAV file>\n";
+                     "       make_models --listen <models folder> <impulse-response blob> <output folder>\n";
         return 2;
     }
     const std::string folder = argv[1];
@@ -114,7 +118,9 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 std::cout << figures.fileName << "  THD " << figures.thdPercent[0] << " / " << figures.thdPercent[1]
-                          << " / " << figures.thdPercent[2] << " %  loudness " << figures.loudnessDb << " dB\n";
+                          << " / " << figures.thdPercent[2] << " %  loudness " << figures.loudnessDb << " dB  aliasing "
+                          << figures.aliasingDb[0] << " / " << figures.aliasingDb[1] << " dB  small signal "
+                          << figures.smallSignalSpreadDb << " dB\n";
                 table.push_back(figures);
             }
 
