@@ -169,4 +169,39 @@ TEST_F (KnobWithoutDialTest, drawsOnlyTheGlow)
     for (int y = 40; y < 160; ++y)
         ASSERT_EQ (image.getPixelAt (100, y).getAlpha(), 0) << "at y " << y;
 }
+
+// The input and output knobs' solid band starts at 0.9 of the ring radius, the
+// large knob's at 0.96: 0.93 tells them apart.
+TEST_F (KnobWithoutDialTest, smallKnobsHaveTheWiderSolidBand)
+{
+    struct Case
+    {
+        const char* parameterId;
+        bool litAtInnerBand;
+    };
+    const Case cases[] = { { "input gain", true }, { "output gain", true }, { "reverb", false }, { "noise gate", false } };
+
+    juce::Label label;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameterId);
+        CustomRotarySlider knob (nullptr, 0, *processor, processor->parameterState, nullptr, &label, nullptr);
+        knob.parameterId = c.parameterId;
+        knob.setRange (0.0, 1.0);
+        knob.setValue (1.0, juce::dontSendNotification);
+        knob.setBounds (0, 0, 500, 500);
+
+        const auto image = ControlTest::render (knob);
+        const double ringRadius = 500 * (1.0 - 2 * 0.093) / 2.0;
+        // On the left, well inside the sweep.
+        const auto inner = image.getPixelAt ((int) (250 - 0.93 * ringRadius), 250);
+        const auto outer = image.getPixelAt ((int) (250 - 0.98 * ringRadius), 250);
+
+        EXPECT_EQ (outer, amber);
+        if (c.litAtInnerBand)
+            EXPECT_EQ (inner, amber);
+        else
+            EXPECT_EQ (inner.getAlpha(), 0);
+    }
+}
 } // namespace
