@@ -176,6 +176,14 @@ public:
     void syncImpulseResponseWithState();
 
     //==============================================================================
+    // Main-knob selection (message thread).
+
+    // Makes the open editor click the bottom button of "currentMainKnobID", so
+    // that the large knob edits that parameter. Without an open editor nothing
+    // changes.
+    void updateMainKnobSelection();
+
+    //==============================================================================
     // Factory content installer (message thread).
     void installFactoryPreset (int index);
     TempResourceFile writeResourceToTempFile (const char* data, int size, const juce::String& fileName);

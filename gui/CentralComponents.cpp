@@ -1,0 +1,649 @@
+#include "gui/CentralComponents.h"
+
+#include "gui/EditorFonts.h"
+#include "processor/EqAudioProcessor.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr float designSize = 980.0f;
+const juce::Colour backdropColour { 0xff282828 };
+
+// Positions in design units as fractions of the surface.
+constexpr float units (float designUnits)
+{
+    return designUnits / designSize;
+}
+
+// An image's width and height as fractions of the design; 0 for an image that
+// failed to decode.
+float widthOf (const juce::Image& image)
+{
+    return (float) image.getWidth() / designSize;
+}
+
+float heightOf (const juce::Image& image)
+{
+    return (float) image.getHeight() / designSize;
+}
+
+// How long a "Custom IR" choice waits for the scan of its folder, and how often
+// it looks, when the scan hands its bank over later on the message thread.
+constexpr int scanWaitLimitMs = 10000;
+constexpr int scanPollMs = 10;
+
+// Hands the impulse response of list id `id` (1-based) to the audio thread and
+// switches the stage on; an id outside the bank switches it off and leaves the
+// slot alone.
+void handOverImpulseResponse (EqAudioProcessor& processor,
+                              const std::vector<std::shared_ptr<dsp::ImpulseResponse>>& bank,
+                              int id)
+{
+    if (id >= 1 && id <= (int) bank.size())
+    {
+        // What the audio thread had not taken yet dies here, not on the audio thread.
+        auto untaken = processor.pendingImpulseResponse.handOver (bank[(size_t) id - 1]);
+        untaken.reset();
+        processor.irEnabled = true; // after the slot, so the stage never runs the old one by mistake
+        return;
+    }
+
+    processor.irEnabled = false;
+}
+
+} // namespace
+
+CentralComponents::CentralComponents (const void* largeDialData, int largeDialSize,
+                                      EqAudioProcessor& owner,
+                                      juce::AudioProcessorValueTreeState& state,
+                                      const void* smallDialData, int smallDialSize)
+    : factoryIrBox (&owner.factoryIrBox),
+      customIrBox (&owner.customIrBox),
+      reverbButton (state, BinaryData::button_reverb_on_png, BinaryData::button_reverb_on_pngSize,
+                    BinaryData::button_reverb_off_png, BinaryData::button_reverb_off_pngSize,
+                    "reverb state", "reverb", "reverb", "reverb"),
+      gateButton (state, BinaryData::buttongateon_png, BinaryData::buttongateon_pngSize,
+                  BinaryData::buttongateoff_png, BinaryData::buttongateoff_pngSize,
+                  "gate state", "gate", "noise gate", "noise gate"),
+      gainButton (state, BinaryData::buttongainon_png, BinaryData::buttongainon_pngSize,
+                  BinaryData::buttongainoff_png, BinaryData::buttongainoff_pngSize,
+                  "gain state", "gain", "amp gain", "amp gain"),
+      eqButton (state, BinaryData::button_eq_on_png, BinaryData::button_eq_on_pngSize,
+                BinaryData::button_eq_off_png, BinaryData::button_eq_off_pngSize,
+                "eq state", "eq", "thickness", "presence"),
+      // "ir state" names no parameter: the button's turnOff() writes nowhere.
+      irButton (state, BinaryData::button_ir_on_png, BinaryData::button_ir_on_pngSize,
+                BinaryData::button_ir_off_png, BinaryData::button_ir_off_pngSize,
+                "ir state", "ir", "ir selection", "ir selection"),
+      p1Button (state, BinaryData::button_P1_on_png, BinaryData::button_P1_on_pngSize,
+                BinaryData::button_P1_off_png, BinaryData::button_P1_off_pngSize,
+                "p1 state", "p1", "preset selection", "preset selection"),
+      p2Button (state, BinaryData::button_P2_on_png, BinaryData::button_P2_on_pngSize,
+                BinaryData::button_P2_off_png, BinaryData::button_P2_off_pngSize,
+                "p2 state", "p2", "preset selection", "preset selection"),
+      p3Button (state, BinaryData::button_P3_on_png, BinaryData::button_P3_on_pngSize,
+                BinaryData::button_P3_off_png, BinaryData::button_P3_off_pngSize,
+                "p3 state", "p3", "preset selection", "preset selection"),
+      p4Button (state, BinaryData::button_P4_on_png, BinaryData::button_P4_on_pngSize,
+                BinaryData::button_P4_off_png, BinaryData::button_P4_off_pngSize,
+                "p4 state", "p4", "preset selection", "preset selection"),
+      p5Button (state, BinaryData::button_P5_on_png, BinaryData::button_P5_on_pngSize,
+                BinaryData::button_P5_off_png, BinaryData::button_P5_off_pngSize,
+                "p5 state", "p5", "preset selection", "preset selection"),
+      // The strip is built after the knobs, which only keep its address.
+      mainKnob (largeDialData, largeDialSize, owner, state, &presetPanel, &knobNameLabel, &knobValueLabel),
+      inputGainKnob (smallDialData, smallDialSize, owner, state, &presetPanel, &inputGainLabel, nullptr),
+      outputGainKnob (smallDialData, smallDialSize, owner, state, &presetPanel, &outputGainLabel, nullptr),
+      parameterState (state),
+      processor (owner),
+      presetPanel (*owner.presetManager, owner, knobNameLabel, knobValueLabel),
+      isStandalone (juce::JUCEApplicationBase::isStandaloneApp())
+{
+    // 1, 2: the order of these calls is the order of bottomButtons and presetSlotButtons.
+    wireBottomButton (gainButton);
+    wireBottomButton (gateButton);
+    wireBottomButton (eqButton);
+    wireBottomButton (irButton, *factoryIrBox, *customIrBox, nextIrButton, previousIrButton, customIrButton);
+    wireBottomButton (reverbButton);
+
+    for (auto* slotButton : { &p1Button, &p2Button, &p3Button, &p4Button, &p5Button })
+        wirePresetSlotButton (*slotButton);
+
+    // 3: the small knobs are attached for good; the large knob waits for the
+    // first bottom-button click.
+    addAndMakeVisible (mainKnob);
+    addAndMakeVisible (inputGainKnob);
+    inputGainKnob.parameterId = "input gain";
+    outputGainKnob.parameterId = "output gain";
+    inputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, "input gain", inputGainKnob);
+    addAndMakeVisible (outputGainKnob);
+    outputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, "output gain", outputGainKnob);
+
+    // 4 to 7: the impulse-response group.
+    addAndMakeVisible (*factoryIrBox);
+    addAndMakeVisible (*customIrBox);
+
+    configureTextButton (nextIrButton, ">");
+    configureTextButton (previousIrButton, "<");
+    configureTextButton (customIrButton, "Custom IR");
+
+    for (auto* textButton : { &previousIrButton, &nextIrButton, &customIrButton })
+        textButton->setLookAndFeel (&irLookAndFeel);
+
+    irBackdrop.setColour (juce::TextEditor::backgroundColourId, backdropColour);
+    addAndMakeVisible (irBackdrop);
+
+    // 8, 9: the group and the strip start hidden.
+    addAndMakeVisible (presetPanel);
+    setIrControlsVisible (false);
+    presetPanel.setVisible (false);
+
+    // 10
+    for (auto* label : { &knobNameLabel, &knobValueLabel, &inputGainLabel, &outputGainLabel })
+        addAndMakeVisible (*label);
+
+    inputGainLabel.setJustificationType (juce::Justification::centred);
+    outputGainLabel.setJustificationType (juce::Justification::centred);
+    knobNameLabel.setJustificationType (juce::Justification::centredBottom);
+    knobValueLabel.setJustificationType (juce::Justification::centred);
+
+    // 11: a surface built after an earlier one of this processor was closed
+    // restores the stored buttons itself; the first one leaves that to the
+    // editor's timer.
+    if (! processor.skipButtonRestore)
+    {
+        if (juce::isPositiveAndBelow (processor.mainKnobIndex, bottomButtons.size()))
+            bottomButtons[processor.mainKnobIndex]->triggerClick();
+
+        if (juce::isPositiveAndBelow (processor.lastPresetSlot, presetSlotButtons.size()))
+            presetSlotButtons[processor.lastPresetSlot]->triggerClick();
+    }
+
+    // 12
+    factoryIrBox->setLookAndFeel (&irLookAndFeel);
+    customIrBox->setLookAndFeel (&irLookAndFeel);
+}
+
+CentralComponents::~CentralComponents()
+{
+    inputGainAttachment.reset();
+    outputGainAttachment.reset();
+    mainKnobAttachment.reset();
+
+    processor.skipButtonRestore = false;
+
+    // The lists outlive the surface: a later change must not call into it or
+    // draw with its look-and-feel.
+    for (auto* box : { factoryIrBox, customIrBox })
+    {
+        box->onChange = nullptr;
+        box->setLookAndFeel (nullptr);
+    }
+
+    // irLookAndFeel is declared after these buttons and so dies before them.
+    for (auto* textButton : { &previousIrButton, &nextIrButton, &customIrButton })
+        textButton->setLookAndFeel (nullptr);
+}
+
+void CentralComponents::setIrControlsVisible (bool visible)
+{
+    for (juce::Component* control : { (juce::Component*) &nextIrButton, (juce::Component*) &previousIrButton,
+                                      (juce::Component*) &customIrButton, (juce::Component*) factoryIrBox,
+                                      (juce::Component*) customIrBox, (juce::Component*) &irBackdrop })
+        control->setVisible (visible);
+}
+
+void CentralComponents::configureTextButton (juce::TextButton& button, const juce::String& text)
+{
+    button.setButtonText (text);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (button);
+}
+
+void CentralComponents::resized()
+{
+    mainKnob.setBoundsRelative (units (242.0f), units (254.0f),
+                                widthOf (mainKnob.pointerImage) - 0.003f, heightOf (mainKnob.pointerImage));
+
+    const auto placeButton = [] (CustomButton& button, float x, float y)
+    {
+        button.setBoundsRelative (units (x), units (y), widthOf (button.onImage), heightOf (button.onImage));
+    };
+
+    placeButton (gainButton, 211.5f, 746.5f);
+    placeButton (gateButton, 326.5f, 747.5f);
+    placeButton (eqButton, 438.0f, 745.0f);
+    placeButton (irButton, 549.5f, 747.0f);
+    placeButton (reverbButton, 662.5f, 747.5f);
+
+    // The impulse-response group hangs centred above the ir button, from the
+    // gate image's width.
+    const double groupX = 0.5607142857142857 + ((double) gateButton.onImage.getWidth() / (double) designSize) / 2.0 - 0.11;
+    const auto x0 = (float) groupX;
+    const auto rowHeight = units (30.0f);
+
+    irBackdrop.setBoundsRelative (x0, 0.62f, 0.23f, 0.13f);
+    previousIrButton.setBoundsRelative (x0 + 0.01f, 0.63f, 0.03f, rowHeight);
+    previousIrButton.setAlwaysOnTop (true);
+    nextIrButton.setBoundsRelative (x0 + 0.045f + 0.14f + 0.005f, 0.63f, 0.03f, rowHeight);
+    nextIrButton.setAlwaysOnTop (true);
+    factoryIrBox->setBoundsRelative (x0 + 0.045f, 0.63f, 0.14f, rowHeight);
+    customIrBox->setBoundsRelative (x0 + 0.045f, 0.67f, 0.14f, rowHeight);
+    customIrBox->setAlwaysOnTop (true);
+    customIrButton.setBoundsRelative (x0 + 0.045f, 0.71f, 0.14f, rowHeight);
+    customIrButton.setAlwaysOnTop (true);
+    factoryIrBox->setAlwaysOnTop (true);
+    factoryIrBox->repaint();
+
+    placeButton (p1Button, 212.0f, 183.5f);
+    placeButton (p2Button, 327.0f, 185.5f);
+    placeButton (p3Button, 437.5f, 183.0f);
+    placeButton (p4Button, 550.0f, 185.0f);
+    placeButton (p5Button, 663.0f, 185.5f);
+
+    const int stripHeight = juce::jmin (juce::roundToInt (0.05 * getHeight()), getHeight());
+    presetPanel.setBounds (0, 0, getWidth(), stripHeight);
+
+    const auto scaled = [this] (double height) { return (float) (height * centralScale); };
+
+    knobNameLabel.setBoundsRelative (0.4f, 0.45f, 0.2f, 0.06f);
+    knobNameLabel.setFont (Gui::editorFont ("Impact", scaled (50.0)));
+    knobValueLabel.setBoundsRelative (0.4f, 0.505f, 0.2f, 0.04f);
+    knobValueLabel.setFont (Gui::editorFont ("Impact", scaled (28.0)));
+
+    inputGainKnob.setBoundsRelative (units (132.0f), units (104.0f), widthOf (inputGainKnob.pointerImage), heightOf (inputGainKnob.pointerImage));
+    inputGainLabel.setBoundsRelative (units (131.0f), units (125.0f), units (57.0f), 0.1f);
+    inputGainLabel.setFont (juce::Font (scaled (15.0)));
+    outputGainKnob.setBoundsRelative (units (804.0f), units (103.5f), widthOf (outputGainKnob.pointerImage), heightOf (outputGainKnob.pointerImage));
+    outputGainLabel.setBoundsRelative (units (803.0f), units (125.0f), units (57.0f), 0.1f);
+    outputGainLabel.setFont (juce::Font (scaled (15.0)));
+}
+
+//==============================================================================
+// Bottom and preset-slot buttons.
+
+void CentralComponents::wireBottomButton (CustomButton& button)
+{
+    addAndMakeVisible (button);
+    button.onClick = [this, clicked = &button] { onBottomButtonClicked (clicked); };
+    bottomButtons.add (&button);
+}
+
+void CentralComponents::wireBottomButton (CustomButton& button, juce::ComboBox& factoryBox, juce::ComboBox& customBox,
+                                          juce::TextButton& next, juce::TextButton& previous, juce::TextButton& custom)
+{
+    wireBottomButton (button);
+
+    factoryBox.onChange = [this, box = &factoryBox] { comboBoxChanged (box); };
+    customBox.onChange = [this, box = &customBox] { comboBoxChanged (box); };
+
+    for (auto* navigation : { &next, &previous, &custom })
+        navigation->onClick = [this, navigation] { onIrNavigationClicked (navigation); };
+}
+
+void CentralComponents::wirePresetSlotButton (CustomButton& button)
+{
+    addAndMakeVisible (button);
+    button.onClick = [this, clicked = &button] { onPresetSlotClicked (clicked); };
+    presetSlotButtons.add (&button);
+}
+
+void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
+{
+    for (auto* button : bottomButtons)
+        if (button != clicked)
+            button->turnOff();
+
+    processor.selectedButtonName = clicked->shortName;
+
+    const bool programmatic = processor.programmaticSelection;
+    const bool repeatClick = clicked->lit != 0;
+
+    if (! repeatClick)
+    {
+        clicked->lit = 1;
+        clicked->repaint();
+
+        if (programmatic)
+            clicked->currentParameter = processor.mainKnobParameterId;
+        else
+            processor.mainKnobParameterId = clicked->currentParameter;
+    }
+    else if (programmatic)
+    {
+        clicked->currentParameter = processor.mainKnobParameterId;
+    }
+    else if (processor.bottomButtonRestorePending)
+    {
+        // The restore's second click only ends the restore.
+        processor.bottomButtonRestorePending = false;
+    }
+    else
+    {
+        clicked->currentParameter = clicked->currentParameter == clicked->parameterA ? clicked->parameterB
+                                                                                    : clicked->parameterA;
+        processor.mainKnobParameterId = clicked->currentParameter;
+
+        // A second click on the gain button switches amplifiers; the re-attached
+        // knob then selects the other amp's model at the same gain.
+        if (clicked == &gainButton)
+        {
+            auto isAmp1 = parameterState.getParameterAsValue ("is amp 1");
+            isAmp1 = ! (bool) isAmp1.getValue();
+        }
+    }
+
+    if (clicked == &irButton)
+    {
+        // The hidden knob stays attached to its last parameter.
+        mainKnob.setVisible (false);
+        setIrControlsVisible (true);
+
+        if (! programmatic)
+        {
+            knobNameLabel.setText (processor.lastTouchedIrBox->getText(), juce::dontSendNotification);
+            knobValueLabel.setText ({}, juce::dontSendNotification);
+        }
+    }
+    else
+    {
+        mainKnob.parameterId = processor.mainKnobParameterId;
+        mainKnobAttachment.reset();
+        // The attachment runs the knob's value handler, which drives the audio
+        // path and writes the labels.
+        mainKnobAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, processor.mainKnobParameterId, mainKnob);
+        mainKnob.setVisible (true);
+        setIrControlsVisible (false);
+    }
+
+    const int index = bottomButtons.indexOf (clicked);
+    processor.mainKnobIndex = index;
+    parameterState.state.setProperty ("lastBottomButton", index, nullptr);
+}
+
+void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
+{
+    for (auto* button : presetSlotButtons)
+        if (button != clicked)
+            button->turnOff();
+
+    const bool programmatic = processor.programmaticSelection;
+
+    if (clicked->lit == 0)
+    {
+        clicked->lit = 1;
+        clicked->repaint();
+
+        if (! programmatic)
+            selectSlotPreset (clicked, false);
+    }
+    else if (programmatic)
+    {
+    }
+    else if (processor.presetButtonRestorePending)
+    {
+        processor.presetButtonRestorePending = false;
+        selectSlotPreset (clicked, restoreQuietly);
+    }
+    else if (isStandalone || processor.skipButtonRestore)
+    {
+        processor.presetPanelVisible = ! processor.presetPanelVisible;
+    }
+    else
+    {
+        // A plug-in editor opened again: its first repeat click only re-arms
+        // the strip toggle.
+        processor.skipButtonRestore = true;
+    }
+
+    presetPanel.setVisible (processor.presetPanelVisible);
+
+    const int index = presetSlotButtons.indexOf (clicked);
+    processor.lastPresetSlot = index;
+    parameterState.state.setProperty ("lastPresetButton", index, nullptr);
+}
+
+void CentralComponents::restoreSelectedButtons (int bottomIndex, int slotIndex, bool quiet)
+{
+    restoreQuietly = quiet;
+
+    if (juce::isPositiveAndBelow (bottomIndex, bottomButtons.size()))
+        bottomButtons[bottomIndex]->triggerClick();
+
+    if (juce::isPositiveAndBelow (slotIndex, presetSlotButtons.size()))
+        presetSlotButtons[slotIndex]->triggerClick();
+}
+
+void CentralComponents::selectSlotPreset (CustomButton* button, bool quiet)
+{
+    const int slotIndex = presetSlotButtons.indexOf (button);
+    if (slotIndex < 0)
+        return;
+
+    presetPanel.presetTargetSlot = slotIndex + 1;
+    presetPanel.selectPresetByName (processor.presetSlotNames[(size_t) slotIndex], quiet);
+}
+
+void CentralComponents::clickButtonForSync (CustomButton* button)
+{
+    processor.programmaticSelection = true;
+    button->triggerClick();
+    selectSlotPreset (button, false);
+}
+
+//==============================================================================
+// Impulse-response controls.
+
+void CentralComponents::comboBoxChanged (juce::ComboBox* box)
+{
+    processor.lastTouchedIrBox = box;
+    auto& state = parameterState.state;
+    juce::String itemText;
+
+    if (box == factoryIrBox)
+    {
+        state.setProperty ("lastTouchedDropdown", true, nullptr);
+
+        const int id = factoryIrBox->getSelectedId();
+        itemText = factoryIrBox->getItemText (id - 1);
+        handOverImpulseResponse (processor, processor.factoryImpulseResponses, id);
+
+        customIrBox->setSelectedId (customIrBox->getNumItems(), juce::dontSendNotification);
+        state.setProperty ("lastIR", factoryIrBox->getSelectedId(), nullptr);
+
+        // The parameter limits the value to its range: "Off" and the last
+        // factory ids leave 15, no selection 0.
+        parameterState.getParameterAsValue ("ir selection") = id - 1;
+    }
+    else if (box == customIrBox)
+    {
+        state.setProperty ("lastTouchedDropdown", false, nullptr);
+
+        const int id = customIrBox->getSelectedId();
+        itemText = customIrBox->getItemText (id - 1);
+        handOverImpulseResponse (processor, processor.customImpulseResponses, id);
+
+        factoryIrBox->setSelectedId (factoryIrBox->getNumItems(), juce::dontSendNotification);
+        state.setProperty ("lastIR", customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
+    }
+
+    if (! processor.programmaticSelection)
+        knobNameLabel.setText (itemText, juce::dontSendNotification);
+}
+
+void CentralComponents::onIrNavigationClicked (juce::Button* button)
+{
+    const int factoryCount = factoryIrBox->getNumItems();
+    const int customCount = customIrBox->getNumItems();
+    const int factoryId = factoryIrBox->getSelectedId();
+    const int customId = customIrBox->getSelectedId();
+    const bool factoryTouchedLast = processor.lastTouchedIrBox == factoryIrBox;
+
+    // A list sends no change when it is asked for the item it already shows,
+    // and the change handler leaves the list not touched last at its "Off":
+    // stepping back from the first item of one list onto the other list's
+    // "Off" would stall there. The handler runs for such an item all the same.
+    const auto select = [this] (juce::ComboBox* box, int id)
+    {
+        if (box->getSelectedId() == id && box->indexOfItemId (id) >= 0)
+        {
+            juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box]
+                                             {
+                                                 if (surface != nullptr)
+                                                     surface->comboBoxChanged (box);
+                                             });
+            return;
+        }
+
+        box->setSelectedId (id, juce::sendNotificationAsync);
+    };
+
+    // Both lists form one ring: factory 1 ... 18, "Off", custom 1 ... n, "Off".
+    if (button == &nextIrButton)
+    {
+        if (factoryTouchedLast)
+        {
+            if (factoryId == factoryCount)
+                select (customIrBox, 1);
+            else
+                select (factoryIrBox, factoryId + 1);
+        }
+        else
+        {
+            if (customId == customCount)
+                select (factoryIrBox, 1);
+            else
+                select (customIrBox, customId + 1);
+        }
+    }
+    else if (button == &previousIrButton)
+    {
+        if (factoryTouchedLast)
+        {
+            if (factoryId == 1)
+                select (customIrBox, customCount);
+            else
+                select (factoryIrBox, factoryId - 1);
+        }
+        else
+        {
+            if (customId == 1)
+                select (factoryIrBox, factoryCount);
+            else
+                select (customIrBox, customId - 1);
+        }
+    }
+    else if (button == &customIrButton)
+    {
+        irFileChooser = makeImpulseResponseChooser();
+        irFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                    [this] (const juce::FileChooser& chooser) { loadChosenImpulseResponse (chooser); });
+    }
+}
+
+std::unique_ptr<juce::FileChooser> CentralComponents::makeImpulseResponseChooser()
+{
+    return std::make_unique<juce::FileChooser> ("Select an Impulse Response File", juce::File(), "*.wav", true);
+}
+
+void CentralComponents::loadChosenImpulseResponse (const juce::FileChooser& chooser)
+{
+    loadChosenImpulseResponse (chooser.getResult());
+}
+
+namespace
+{
+
+// Whether the custom bank and list are the result of a scan started after
+// `before` was taken. A scan replaces the list's items and the bank together
+// ("Off" after the files) and builds a new impulse response for every file;
+// an empty bank is a scan's result only when the folder lists no WAV file.
+// A synchronous scan has completed when it returns; one that builds its bank
+// elsewhere completes when it hands the bank over on the message thread.
+bool customScanHasCompleted (const EqAudioProcessor& processor, const juce::File& folder,
+                             const std::vector<std::weak_ptr<dsp::ImpulseResponse>>& before)
+{
+    const auto& bank = processor.customImpulseResponses;
+
+    if (processor.customIrBox.getNumItems() != (int) bank.size() + 1)
+        return false;
+
+    if (bank.empty())
+        return folder.getNumberOfChildFiles (juce::File::findFiles, "*.wav") == 0;
+
+    return std::none_of (bank.begin(), bank.end(), [&before] (const auto& entry)
+                         {
+                             return std::any_of (before.begin(), before.end(), [&entry] (const auto& old)
+                                                 { return old.lock() == entry; });
+                         });
+}
+
+} // namespace
+
+void CentralComponents::loadChosenImpulseResponse (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return;
+
+    std::vector<std::weak_ptr<dsp::ImpulseResponse>> before (processor.customImpulseResponses.begin(),
+                                                              processor.customImpulseResponses.end());
+    const auto folder = chosen.getParentDirectory();
+    processor.scanCustomIrFolder (folder);
+
+    if (customScanHasCompleted (processor, folder, before))
+    {
+        selectChosenImpulseResponse (chosen);
+        return;
+    }
+
+    // The scan hands its bank over later: select the file once it has.
+    awaitCustomScan (chosen, std::move (before), juce::Time::getMillisecondCounter() + (juce::uint32) scanWaitLimitMs);
+}
+
+void CentralComponents::awaitCustomScan (const juce::File& chosen, std::vector<std::weak_ptr<dsp::ImpulseResponse>> before, juce::uint32 deadline)
+{
+    juce::Timer::callAfterDelay (scanPollMs, [surface = juce::Component::SafePointer<CentralComponents> (this), chosen, before = std::move (before), deadline]
+    {
+        if (surface == nullptr)
+            return;
+
+        // Past the limit the file is selected in whatever the list holds by then.
+        if (customScanHasCompleted (surface->processor, chosen.getParentDirectory(), before)
+            || juce::Time::getMillisecondCounter() >= deadline)
+            surface->selectChosenImpulseResponse (chosen);
+        else
+            surface->awaitCustomScan (chosen, before, deadline);
+    });
+}
+
+void CentralComponents::selectChosenImpulseResponse (const juce::File& chosen)
+{
+    const auto baseName = chosen.getFileNameWithoutExtension();
+
+    for (int index = 0; index < customIrBox->getNumItems(); ++index)
+    {
+        if (customIrBox->getItemText (index) != baseName)
+            continue;
+
+        const int id = customIrBox->getItemId (index);
+        customIrBox->setSelectedId (id, juce::sendNotificationAsync);
+
+        // The bank's own response of this file, built from the same path at
+        // 48000 Hz and already sized for the audio thread's blocks; the change
+        // handler hands it over again.
+        if (id >= 1 && id <= (int) processor.customImpulseResponses.size())
+        {
+            auto untaken = processor.pendingImpulseResponse.handOver (processor.customImpulseResponses[(size_t) id - 1]);
+            untaken.reset();
+        }
+
+        parameterState.state.setProperty ("customIR", chosen.getFullPathName(), nullptr);
+        break;
+    }
+
+    factoryIrBox->setSelectedId (factoryIrBox->getNumItems(), juce::dontSendNotification);
+}

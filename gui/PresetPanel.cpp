@@ -1,0 +1,262 @@
+#include "gui/PresetPanel.h"
+
+#include "gui/PresetFileName.h"
+#include "processor/EqAudioProcessor.h"
+#include "processor/ToneBandGains.h"
+
+namespace Gui
+{
+namespace
+{
+
+const juce::Colour panelColour { 0xff282828 };
+
+// Entries 0 to 17 of every preset list are the factory presets.
+const int factoryPresetCount = Service::factoryPresetNames.size();
+
+// Inset of the strip's content and of each control within its slice, in pixels.
+constexpr int panelInset = 4;
+
+} // namespace
+
+PresetPanel::PresetPanel (Service::PresetManager& presetManager, EqAudioProcessor& owner, juce::Label& knobNameLabel, juce::Label& knobValueLabel)
+    : nameLabel (&knobNameLabel),
+      valueLabel (&knobValueLabel),
+      manager (&presetManager),
+      processor (&owner)
+{
+    panelLookAndFeel.setColour (juce::ComboBox::backgroundColourId, panelColour);
+    panelLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, panelColour);
+    panelLookAndFeel.setColour (juce::TextButton::buttonColourId, panelColour);
+
+    configureButton (saveButton, "Save");
+    configureButton (deleteButton, "Delete");
+    configureButton (previousButton, "<");
+    configureButton (nextButton, ">");
+
+    configureBox (factoryPresetBox, "Factory presets");
+    configureBox (customPresetBox, "Custom presets");
+
+    // Shows the current preset without applying it.
+    loadPresetList (false, juce::dontSendNotification);
+
+    for (juce::Component* control : { (juce::Component*) &factoryPresetBox, (juce::Component*) &customPresetBox,
+                                      (juce::Component*) &saveButton, (juce::Component*) &deleteButton,
+                                      (juce::Component*) &previousButton, (juce::Component*) &nextButton })
+        control->setLookAndFeel (&panelLookAndFeel);
+}
+
+PresetPanel::~PresetPanel()
+{
+    for (auto* button : { &saveButton, &deleteButton, &previousButton, &nextButton })
+    {
+        button->removeListener (this);
+        button->setLookAndFeel (nullptr);
+    }
+
+    for (auto* box : { &factoryPresetBox, &customPresetBox })
+    {
+        box->removeListener (this);
+        box->setLookAndFeel (nullptr);
+    }
+
+    // A dialog still open delivers no result once its chooser is gone.
+    saveChooser.reset();
+}
+
+void PresetPanel::configureButton (juce::Button& button, const juce::String& text)
+{
+    button.setButtonText (text);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (button);
+    button.addListener (this);
+}
+
+void PresetPanel::configureBox (juce::ComboBox& box, const juce::String& textWhenNothingSelected)
+{
+    box.setTextWhenNothingSelected (textWhenNothingSelected);
+    box.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (box);
+    box.addListener (this);
+}
+
+void PresetPanel::resized()
+{
+    auto inner = getLocalBounds().reduced (panelInset);
+    const auto width = (double) inner.getWidth();
+
+    // Each slice is the truncated share of the inner width, never more than is left.
+    const auto cut = [&inner, width] (double share) { return inner.removeFromLeft ((int) (width * share)); };
+
+    const auto save = cut (0.2);
+    const auto previous = cut (0.1);
+    const auto factory = cut (0.2);
+    const auto custom = cut (0.2);
+    const auto next = cut (0.1);
+    const auto remove = inner;
+
+    saveButton.setBounds (save.reduced (panelInset));
+    previousButton.setBounds (previous.reduced (panelInset));
+    factoryPresetBox.setBounds (factory.reduced (panelInset));
+    customPresetBox.setBounds (custom.reduced (panelInset));
+    nextButton.setBounds (next.reduced (panelInset));
+    deleteButton.setBounds (remove.reduced (panelInset));
+}
+
+void PresetPanel::buttonClicked (juce::Button* button)
+{
+    if (button == &saveButton)
+    {
+        saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save",
+                                                           Service::presetDirectory,
+                                                           "*." + Service::presetFileExtension,
+                                                           true);
+        // No overwrite warning. JUCE's own dialog (used when the desktop has no
+        // native one) needs canSelectFiles to accept a file name at all.
+        saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                  [this] (const juce::FileChooser& chooser) { saveChooserCallback (chooser); });
+    }
+    else if (button == &previousButton)
+    {
+        selectPresetAtIndex (manager->stepToPreviousPreset(), juce::sendNotificationAsync);
+    }
+    else if (button == &nextButton)
+    {
+        selectPresetAtIndex (manager->stepToNextPreset(), juce::sendNotificationAsync);
+    }
+    else if (button == &deleteButton)
+    {
+        manager->removePresetFile (manager->currentPresetName());
+        loadPresetList (true, juce::dontSendNotification);
+    }
+}
+
+void PresetPanel::saveChooserCallback (const juce::FileChooser& chooser)
+{
+    saveChosenPreset (chooser.getResult());
+}
+
+void PresetPanel::saveChosenPreset (const juce::File& chosen)
+{
+    auto state = processor->parameterState.state;
+    state.setProperty ("irOption", processor->factoryIrBox.getSelectedId(), nullptr);
+    state.setProperty ("customIROption", processor->customIrBox.getSelectedId(), nullptr);
+    state.setProperty ("currentMainKnobID", processor->mainKnobParameterId, nullptr);
+    state.setProperty ("savedButton", processor->selectedButtonName, nullptr);
+    state.setProperty ("irVisibility", processor->irVisible, nullptr);
+
+    for (int slot = 0; slot < (int) processor->presetSlotNames.size(); ++slot)
+        state.setProperty ("p" + juce::String (slot + 1) + "n", processor->presetSlotNames[(size_t) slot], nullptr);
+
+    // The folder chosen in the dialog is ignored: presets live in the preset folder.
+    const auto name = presetNameFromChosenFile (chosen);
+    if (isUsablePresetName (name))
+        manager->writePresetFile (name);
+
+    // Refilling clears the selection first, so selecting the current preset
+    // again is a change: the strip applies the just-saved preset at once.
+    loadPresetList (false, juce::sendNotificationAsync);
+}
+
+void PresetPanel::comboBoxChanged (juce::ComboBox* box)
+{
+    processor->fadeInRequested = true;
+
+    auto& other = box == &factoryPresetBox ? customPresetBox : factoryPresetBox;
+    other.setSelectedId (0, juce::dontSendNotification);
+
+    const auto name = box->getItemText (box->getSelectedItemIndex());
+    manager->applyPresetFile (name);
+
+    if (presetTargetSlot >= 1 && presetTargetSlot <= (int) processor->presetSlotNames.size())
+        processor->presetSlotNames[(size_t) presetTargetSlot - 1] = name;
+
+    applyLoadedPresetState();
+
+    valueLabel->setText ({}, juce::dontSendNotification);
+    nameLabel->setText (name, juce::dontSendNotification);
+}
+
+void PresetPanel::applyLoadedPresetState()
+{
+    auto& parameters = processor->parameterState;
+
+    processor->restoreIrSelection ((int) parameters.state.getProperty ("irOption", 0),
+                                   (int) parameters.state.getProperty ("customIROption", 0));
+
+    processor->selectAmpModel();
+
+    parameters.state.setProperty ("currentMainKnobID", "amp gain", nullptr);
+    processor->updateMainKnobSelection();
+
+    // An applied preset maps the tone controls by its own formula, not the knob's.
+    const auto thickness = parameters.getRawParameterValue ("thickness")->load();
+    const auto presence = parameters.getRawParameterValue ("presence")->load();
+    ToneBandGains::setFromPreset (processor->toneBandGains, thickness, presence);
+
+    const bool factoryTouchedLast = parameters.state.getProperty ("lastTouchedDropdown", false);
+    processor->lastTouchedIrBox = factoryTouchedLast ? &processor->factoryIrBox : &processor->customIrBox;
+}
+
+void PresetPanel::selectPresetAtIndex (int listIndex, juce::NotificationType notification)
+{
+    if (listIndex >= factoryPresetCount)
+    {
+        customPresetBox.setSelectedItemIndex (listIndex - factoryPresetCount, notification);
+        factoryPresetBox.setSelectedId (0, juce::dontSendNotification);
+    }
+    else
+    {
+        factoryPresetBox.setSelectedItemIndex (listIndex, notification);
+        customPresetBox.setSelectedId (0, juce::dontSendNotification);
+    }
+}
+
+void PresetPanel::loadPresetList (bool clearSelection, juce::NotificationType notification)
+{
+    factoryPresetBox.clear (juce::dontSendNotification);
+    const auto presetNames = manager->listPresetNames();
+    const auto current = manager->currentPresetName();
+
+    const auto [factoryPart, userPart] = Service::PresetManager::splitFactoryAndUserPresets (presetNames);
+    factoryPresetBox.addItemList (factoryPart, 1);
+    customPresetBox.clear (juce::dontSendNotification);
+    customPresetBox.addItemList (userPart, 1);
+
+    if (clearSelection)
+    {
+        factoryPresetBox.setSelectedId (0, juce::dontSendNotification);
+        customPresetBox.setSelectedId (0, juce::dontSendNotification);
+        return;
+    }
+
+    selectPresetAtIndex (presetNames.indexOf (current), notification);
+}
+
+void PresetPanel::selectPresetByName (const juce::String& name, bool quiet)
+{
+    for (auto* box : { &factoryPresetBox, &customPresetBox })
+    {
+        for (int index = 0; index < box->getNumItems(); ++index)
+        {
+            if (box->getItemText (index) != name)
+                continue;
+
+            auto& other = box == &factoryPresetBox ? customPresetBox : factoryPresetBox;
+
+            if (quiet)
+            {
+                box->setSelectedItemIndex (index, juce::dontSendNotification);
+                other.setSelectedId (0, juce::dontSendNotification);
+            }
+            else
+            {
+                // The change handler clears the other list when it applies the preset.
+                box->setSelectedItemIndex (index, juce::sendNotificationAsync);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace Gui

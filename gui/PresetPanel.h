@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui/CustomLookAndFeel.h"
+#include "processor/PresetManager.h"
+
+#include <memory>
+
+class EqAudioProcessor;
+
+namespace Gui
+{
+
+// The preset strip across the top of the control surface: "Save", "<", the
+// factory and the custom preset lists, ">" and "Delete". It is the preset
+// manager's user interface: choosing a preset applies it, names the current
+// preset slot after it, asks the audio path for its fade-in and brings the amp
+// model, the tone bands and the impulse response (which follow only the
+// editor) into line with the applied state.
+//
+// Message thread only. The manager, the processor and the two labels belong to
+// others and outlive the strip. It never shows a message to the user.
+class PresetPanel : public juce::Component,
+                    public juce::Button::Listener,
+                    public juce::ComboBox::Listener
+{
+public:
+    PresetPanel (Service::PresetManager& manager, EqAudioProcessor& processor, juce::Label& nameLabel, juce::Label& valueLabel);
+    ~PresetPanel() override;
+
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    // Applies the chosen preset (fade-in, slot name, applyLoadedPresetState).
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    // Selects the item named `name` (factory list first). Quiet shows it
+    // without applying; otherwise the selection notifies asynchronously and
+    // the change handler applies it. An unknown name does nothing.
+    void selectPresetByName (const juce::String& name, bool quiet);
+
+    // Refills both lists from the manager. clearSelection leaves both without
+    // a selection; otherwise the current preset is selected with `notification`.
+    void loadPresetList (bool clearSelection, juce::NotificationType notification);
+
+    // Selects list entry listIndex (0 to 17 factory, from 18 custom) and clears
+    // the other list silently; -1 clears the factory list with `notification`.
+    void selectPresetAtIndex (int listIndex, juce::NotificationType notification);
+
+    // After a preset has been applied: impulse response, amp model, main-knob
+    // target, tone band gains and the last-touched impulse-response list follow it.
+    void applyLoadedPresetState();
+
+    // The save dialog's completion: records the user-interface state in the
+    // tree, writes the preset named after `chosen` into the preset folder
+    // (whatever folder was chosen) and refills the lists. A cancelled dialog
+    // (no file) or a name that cannot be a preset file writes nothing.
+    void saveChosenPreset (const juce::File& chosen);
+    void saveChooserCallback (const juce::FileChooser& chooser);
+
+    int presetTargetSlot = 1; // 1 to 5: the slot named after the next preset chosen in a list
+
+    CustomLookAndFeel panelLookAndFeel;
+    juce::Label* nameLabel;
+    juce::Label* valueLabel;
+
+    juce::TextButton saveButton, deleteButton, previousButton, nextButton;
+    juce::ComboBox factoryPresetBox, customPresetBox;
+
+    Service::PresetManager* manager;
+    std::unique_ptr<juce::FileChooser> saveChooser; // the open or last save dialog
+    EqAudioProcessor* processor;
+
+private:
+    void configureButton (juce::Button& button, const juce::String& text);
+    void configureBox (juce::ComboBox& box, const juce::String& textWhenNothingSelected);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPanel)
+};
+
+} // namespace Gui
