@@ -31,11 +31,6 @@ float heightOf (const juce::Image& image)
     return (float) image.getHeight() / designSize;
 }
 
-// How long a "Custom IR" choice waits for the scan of its folder, and how often
-// it looks, when the scan hands its bank over later on the message thread.
-constexpr int scanWaitLimitMs = 10000;
-constexpr int scanPollMs = 10;
-
 // Hands the impulse response of list id `id` (1-based) to the audio thread and
 // switches the stage on; an id outside the bank switches it off and leaves the
 // slot alone.
@@ -555,69 +550,19 @@ void CentralComponents::loadChosenImpulseResponse (const juce::FileChooser& choo
     loadChosenImpulseResponse (chooser.getResult());
 }
 
-namespace
-{
-
-// Whether the custom bank and list are the result of a scan started after
-// `before` was taken. A scan replaces the list's items and the bank together
-// ("Off" after the files) and builds a new impulse response for every file;
-// an empty bank is a scan's result only when the folder lists no WAV file.
-// A synchronous scan has completed when it returns; one that builds its bank
-// elsewhere completes when it hands the bank over on the message thread.
-bool customScanHasCompleted (const EqAudioProcessor& processor, const juce::File& folder,
-                             const std::vector<std::weak_ptr<dsp::ImpulseResponse>>& before)
-{
-    const auto& bank = processor.customImpulseResponses;
-
-    if (processor.customIrBox.getNumItems() != (int) bank.size() + 1)
-        return false;
-
-    if (bank.empty())
-        return folder.getNumberOfChildFiles (juce::File::findFiles, "*.wav") == 0;
-
-    return std::none_of (bank.begin(), bank.end(), [&before] (const auto& entry)
-                         {
-                             return std::any_of (before.begin(), before.end(), [&entry] (const auto& old)
-                                                 { return old.lock() == entry; });
-                         });
-}
-
-} // namespace
-
 void CentralComponents::loadChosenImpulseResponse (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
         return;
 
-    std::vector<std::weak_ptr<dsp::ImpulseResponse>> before (processor.customImpulseResponses.begin(),
-                                                              processor.customImpulseResponses.end());
-    const auto folder = chosen.getParentDirectory();
-    processor.scanCustomIrFolder (folder);
-
-    if (customScanHasCompleted (processor, folder, before))
-    {
-        selectChosenImpulseResponse (chosen);
-        return;
-    }
-
-    // The scan hands its bank over later: select the file once it has.
-    awaitCustomScan (chosen, std::move (before), juce::Time::getMillisecondCounter() + (juce::uint32) scanWaitLimitMs);
-}
-
-void CentralComponents::awaitCustomScan (const juce::File& chosen, std::vector<std::weak_ptr<dsp::ImpulseResponse>> before, juce::uint32 deadline)
-{
-    juce::Timer::callAfterDelay (scanPollMs, [surface = juce::Component::SafePointer<CentralComponents> (this), chosen, before = std::move (before), deadline]
-    {
-        if (surface == nullptr)
-            return;
-
-        // Past the limit the file is selected in whatever the list holds by then.
-        if (customScanHasCompleted (surface->processor, chosen.getParentDirectory(), before)
-            || juce::Time::getMillisecondCounter() >= deadline)
-            surface->selectChosenImpulseResponse (chosen);
-        else
-            surface->awaitCustomScan (chosen, before, deadline);
-    });
+    // The folder is read on a worker thread; the file is selected once its
+    // bank is in. The surface may be gone by then.
+    processor.scanCustomIrFolder (chosen.getParentDirectory(),
+                                  [surface = juce::Component::SafePointer<CentralComponents> (this), chosen]
+                                  {
+                                      if (surface != nullptr)
+                                          surface->selectChosenImpulseResponse (chosen);
+                                  });
 }
 
 void CentralComponents::selectChosenImpulseResponse (const juce::File& chosen)

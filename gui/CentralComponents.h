@@ -135,10 +135,6 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputGainAttachment;
 
 private:
-    // Looks again on the message thread, until the scan of the chosen file's
-    // folder has handed its bank over (or until the deadline), then selects
-    // the file. `before` is the custom bank as it was before the scan.
-    void awaitCustomScan (const juce::File& chosen, std::vector<std::weak_ptr<dsp::ImpulseResponse>> before, juce::uint32 deadline);
     // Selects the chosen file in the custom list and the factory list's "Off".
     void selectChosenImpulseResponse (const juce::File& chosen);
 

@@ -65,9 +65,13 @@ void ParameterFollower::followChanges()
     if (current.presence != handled.presence && gains[2] == seenToneBandGains[2])
         ToneBandGains::setFromPresenceKnob (processor.toneBandGains, (double) current.presence);
 
-    // The factory list's handler writes "ir selection" when the list changes,
-    // and the knob changes the list when it edits "ir selection".
-    if (current.irSelection != handled.irSelection && processor.factoryIrBox.getSelectedId() == seenFactoryIrId)
+    // The factory list's handler writes "ir selection" when the list changes
+    // ("Off" and the last items write 15), and the knob changes the list when
+    // it edits "ir selection": a value the list already stands for is theirs.
+    const auto factoryId = processor.factoryIrBox.getSelectedId();
+    const auto valueOfList = factoryId == 0 ? 0 : juce::jmin (factoryId - 1, 15);
+    if (current.irSelection != handled.irSelection && factoryId == seenFactoryIrId
+        && (int) current.irSelection != valueOfList)
         processor.selectFactoryImpulseResponse ((int) current.irSelection % 19 + 1);
 
     // The values read above, not new ones: a change arriving meanwhile is
