@@ -14,6 +14,8 @@ struct Region
 {
     const char* name;
     juce::Rectangle<int> design;
+    // Enough contrast that the same area a few pixels off differs clearly.
+    bool showsShift;
 };
 
 // The areas whose pixels do not depend on parameter values, levels or text:

@@ -26,32 +26,30 @@ int ignoreErrors (Display*, XErrorEvent*)
     return 0;
 }
 
-juce::String windowTitle (Display* display, Window window)
+juce::String textProperty (Display* display, Window window, Atom property)
 {
-    const Atom netName = XInternAtom (display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom (display, "UTF8_STRING", False);
-
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    juce::String title;
-    if (XGetWindowProperty (display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &remaining, &data) == Success
+    juce::String text;
+    if (XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                            &remaining, &data)
+            == Success
         && data != nullptr)
     {
-        title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+        if (format == 8)
+            text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
         XFree (data);
     }
-    if (title.isEmpty())
-    {
-        char* name = nullptr;
-        if (XFetchName (display, window, &name) != 0 && name != nullptr)
-        {
-            title = juce::String::fromUTF8 (name);
-            XFree (name);
-        }
-    }
-    return title;
+    return text;
+}
+
+// JUCE writes the title as UTF-8 into WM_NAME; others use _NET_WM_NAME.
+juce::String windowTitle (Display* display, Window window)
+{
+    const auto title = textProperty (display, window, XInternAtom (display, "_NET_WM_NAME", False));
+    return title.isNotEmpty() ? title : textProperty (display, window, XA_WM_NAME);
 }
 
 Window findInTree (Display* display, Window window, const juce::String& title)
@@ -162,6 +160,12 @@ juce::Rectangle<int> X11Screen::screenBounds (unsigned long window) const
     Window child = 0;
     XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
     return { x, y, attributes.width, attributes.height };
+}
+
+void X11Screen::moveWindow (unsigned long window, juce::Point<int> position) const
+{
+    XMoveWindow (connection->display, window, position.x, position.y);
+    XSync (connection->display, False);
 }
 
 juce::Image X11Screen::capture (unsigned long window) const

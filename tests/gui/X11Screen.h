@@ -25,7 +25,12 @@ public:
     // no longer exists.
     juce::Rectangle<int> screenBounds (unsigned long window) const;
 
-    // The window's pixels as they are on the screen now, children included.
+    // Moves a top-level window so that its top-left corner is at position on
+    // the screen (there is no window manager to ask).
+    void moveWindow (unsigned long window, juce::Point<int> position) const;
+
+    // The window's pixels as they are on the screen now, children included;
+    // the window must lie wholly on the screen.
     juce::Image capture (unsigned long window) const;
 
     // A left click at a point of the window, in window coordinates.
