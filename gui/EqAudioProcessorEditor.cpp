@@ -70,6 +70,13 @@ EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::A
     inputClipLamp.clipped = false;
     outputClipLamp.clipped = false;
 
+    // At the editor's sizes the meters and the lamps (at most 3 pixels high)
+    // paint every pixel they cover, so the timer's repaints need not redraw
+    // the artwork behind them.
+    for (juce::Component* display : { static_cast<juce::Component*> (&inputLevelMeter), static_cast<juce::Component*> (&outputLevelMeter),
+                                      static_cast<juce::Component*> (&inputClipLamp), static_cast<juce::Component*> (&outputClipLamp) })
+        display->setOpaque (true);
+
     if (juce::JUCEApplicationBase::isStandaloneApp())
     {
         addAndMakeVisible (settingsButton);
