@@ -58,6 +58,20 @@ TEST_F (EditorWindowTest, controlSurfaceLiesBehindMetersLampsAndResizeButtonAndP
     EXPECT_EQ (window.getComponentAt (centre), &window.resizeButton);
 }
 
+TEST_F (EditorWindowTest, pluginEditorLeavesTheHostsOnlyWindowAlone)
+{
+    // The test program hosts the processor as a plug-in wrapper would; its one
+    // top-level window keeps the title bar it has.
+    juce::DocumentWindow hostWindow ("Host", juce::Colours::black, juce::DocumentWindow::allButtons);
+    hostWindow.setUsingNativeTitleBar (false);
+    hostWindow.setVisible (true);
+    ASSERT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 1);
+
+    std::unique_ptr<juce::AudioProcessorEditor> built (processor->createEditor());
+    EXPECT_NE (dynamic_cast<EqAudioProcessorEditor*> (built.get()), nullptr);
+    EXPECT_FALSE (hostWindow.isUsingNativeTitleBar());
+}
+
 TEST_F (EditorWindowTest, clipLampsLatchFromZeroDecibelsAndStayLitUntilClicked)
 {
     struct Case

@@ -33,6 +33,12 @@ protected:
         // Wholly on the screen at both sizes, so that it can be read.
         screen.moveWindow (window, { 0, 0 });
         ASSERT_TRUE (waitForEditorWidth (735)) << "window is " << screen.screenBounds (window).toString();
+        // The application window has switched to the native title bar, which
+        // a bare X server does not draw: the editor and, perhaps, the shell's
+        // 30-pixel muted-input notice fill the window, and no title bar of
+        // JUCE's own is drawn above them.
+        const int height = screen.screenBounds (window).getHeight();
+        ASSERT_TRUE (height == 735 || height == 765) << "window height " << height;
 
         // The first editor's timer restores the stored buttons and recalls
         // the first slot's preset; give it time to settle.
@@ -100,7 +106,9 @@ protected:
             // would not pass.
             const double shifted = ImageComparison::meanDifference (editor, area, reference, { 0, 6 });
             if (region.showsShift)
+            {
                 EXPECT_GT (shifted, tolerance) << region.name << " at " << editorSize << " would not show a shift";
+            }
         }
     }
 
