@@ -31,6 +31,31 @@ juce::Image decodeImage (const void* data, int size)
         return {};
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
+
+// Bounds of the pixels of image that are not fully transparent, widened by a
+// border of transparent pixels so that filtering at the edge of the part
+// samples transparency, as it does inside the whole image.
+juce::Rectangle<int> inkBounds (const juce::Image& image)
+{
+    constexpr int border = 2;
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+
+    if (right < 0)
+        return {};
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1)
+        .expanded (border)
+        .getIntersection (image.getBounds());
+}
 } // namespace
 
 // alpha(i) = 0.95 e^(−0.12 i) as float.
@@ -67,6 +92,17 @@ CustomRotarySlider::CustomRotarySlider (const void* dialImageData, int dialImage
 {
     setSliderStyle (juce::Slider::Rotary);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+
+    if (pointerImage.isValid())
+    {
+        const auto ink = inkBounds (pointerImage);
+        if (! ink.isEmpty())
+        {
+            // A copy of its own: a clipped image would keep the whole dial's pixels shared.
+            dialInk = pointerImage.getClippedImage (ink).createCopy();
+            dialInkOrigin = ink.getPosition();
+        }
+    }
 }
 
 CustomRotarySlider::~CustomRotarySlider() = default;
@@ -114,13 +150,16 @@ void CustomRotarySlider::paint (juce::Graphics& g)
         g.fillPath (solid);
     }
 
-    if (! pointerImage.isValid())
+    if (! pointerImage.isValid() || ! dialInk.isValid())
         return;
 
     const auto angle = (float) (startAngle + sweep);
     const auto sx = w / (float) pointerImage.getWidth();
     const auto sy = h / (float) pointerImage.getHeight();
-    g.drawImageTransformed (pointerImage, juce::AffineTransform::scale (sx, sy).rotated (angle, cx, cy));
+    // The dial scaled to fill the knob and turned about its centre; only its visible part is drawn.
+    g.drawImageTransformed (dialInk, juce::AffineTransform::translation ((float) dialInkOrigin.x, (float) dialInkOrigin.y)
+                                         .scaled (sx, sy)
+                                         .rotated (angle, cx, cy));
 }
 
 void CustomRotarySlider::valueChanged()

@@ -63,5 +63,12 @@ public:
     juce::Label* valueLabel;
 
 private:
+    // The part of pointerImage that is not fully transparent, with a transparent
+    // border, and where it lies in pointerImage. Turning only this part gives
+    // the same pixels as turning the whole, mostly empty, dial at a fraction
+    // of the cost.
+    juce::Image dialInk;
+    juce::Point<int> dialInkOrigin;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomRotarySlider)
 };

@@ -1,0 +1,281 @@
+#include "ControlTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
+
+#include "gui/CustomRotarySlider.h"
+
+#include <BinaryData.h>
+
+#include <array>
+
+namespace
+{
+using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+// Counts the runs of the value handler.
+class CountingKnob : public CustomRotarySlider
+{
+public:
+    using CustomRotarySlider::CustomRotarySlider;
+
+    void valueChanged() override
+    {
+        ++handlerRuns;
+        CustomRotarySlider::valueChanged();
+    }
+
+    int handlerRuns = 0;
+};
+
+// The large knob with its two labels, attached as the control surface attaches it.
+class KnobHandlerTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        knob = std::make_unique<CountingKnob> (BinaryData::buttonbigdial_png, BinaryData::buttonbigdial_pngSize,
+                                               *processor, processor->parameterState, nullptr, &nameLabel, &valueLabel);
+    }
+
+    void TearDown() override
+    {
+        attachment.reset();
+        knob.reset();
+        ProcessorTest::TearDown();
+    }
+
+    void attach (const juce::String& parameterId)
+    {
+        attachment.reset();
+        knob->parameterId = parameterId;
+        attachment = std::make_unique<Attachment> (processor->parameterState, parameterId, *knob);
+    }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    // As the editor's buttons write it: through the state tree, which the
+    // amp model selection reads.
+    void setIsAmp1 (bool isAmp1) { processor->parameterState.getParameterAsValue ("is amp 1") = isAmp1; }
+
+    float parameterValue (const juce::String& id) { return processor->parameterState.getRawParameterValue (id)->load(); }
+
+    std::array<float, 3> toneGains() const
+    {
+        return { processor->toneBandGains[0].load(), processor->toneBandGains[1].load(),
+                 processor->toneBandGains[2].load() };
+    }
+
+    juce::Label nameLabel, valueLabel;
+    std::unique_ptr<CountingKnob> knob;
+    std::unique_ptr<Attachment> attachment;
+};
+
+struct LabelCase
+{
+    const char* parameterId;
+    double value;
+    bool isAmp1;
+    const char* title;
+    const char* valueText;
+    std::array<float, 3> toneGains; // dB of the 140, 400 and 5750 Hz bands afterwards
+};
+
+std::ostream& operator<< (std::ostream& out, const LabelCase& c)
+{
+    return out << c.parameterId << " at " << c.value;
+}
+
+class KnobLabelTest : public KnobHandlerTest, public ::testing::WithParamInterface<LabelCase>
+{
+};
+
+TEST_P (KnobLabelTest, turningTheKnobWritesItsTextsAndToneGains)
+{
+    const auto& c = GetParam();
+    setIsAmp1 (c.isAmp1);
+    attach (c.parameterId);
+
+    knob->setValue (c.value, juce::sendNotificationSync);
+
+    EXPECT_EQ (nameLabel.getText(), c.title);
+    EXPECT_EQ (valueLabel.getText(), c.valueText);
+    const auto gains = toneGains();
+    for (size_t band = 0; band < 3; ++band)
+        EXPECT_FLOAT_EQ (gains[band], c.toneGains[band]) << "band " << band;
+    EXPECT_FLOAT_EQ (parameterValue (c.parameterId), (float) c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Parameters, KnobLabelTest,
+    ::testing::Values (LabelCase { "thickness", 3.0, true, "DECIMATE\n", "3.0 dB", { 4.0f, -2.3274f, 0.0f } },
+                       LabelCase { "thickness", -6.0, true, "DECIMATE\n", "-6.0 dB", { -8.0f, -3.3102f, 0.0f } },
+                       LabelCase { "presence", -6.0, true, "SCORCH\n", "-6.0 dB", { 0.0f, 0.0f, -5.3f } },
+                       LabelCase { "presence", 6.0, true, "SCORCH\n", "6.0 dB", { 0.0f, 0.0f, 8.65f } },
+                       // The single-precision product is truncated: 0.53f × 100 lies just below 53.
+                       LabelCase { "reverb", 0.37, true, "REVERB\n", "37%", {} },
+                       LabelCase { "reverb", 0.53, true, "REVERB\n", "52%", {} },
+                       LabelCase { "reverb", 0.59, true, "REVERB\n", "58%", {} },
+                       LabelCase { "reverb", 1.0, true, "REVERB\n", "100%", {} },
+                       // The float nearest −99.9 lies below the double −99.9: still off.
+                       LabelCase { "noise gate", -100.0, true, "GATE\n", "OFF", {} },
+                       LabelCase { "noise gate", -99.9, true, "GATE\n", "OFF", {} },
+                       LabelCase { "noise gate", -99.8, true, "GATE\n", "-99.8 dB", {} },
+                       LabelCase { "noise gate", -80.0, true, "GATE\n", "-80.0 dB", {} },
+                       LabelCase { "amp gain", 5.5, true, "GAIN 1\n", "5.5", {} },
+                       LabelCase { "amp gain", 10.0, false, "GAIN 2\n", "10.0", {} }));
+
+TEST_F (KnobHandlerTest, ampGainSelectsTheModelOfAmpAndGain)
+{
+    struct Case
+    {
+        bool isAmp1;
+        double gain;
+        int modelIndex;
+    };
+    const Case cases[] = { { true, 1.0, 0 }, { true, 5.5, 9 }, { false, 1.5, 20 }, { false, 10.0, 37 } };
+
+    attach ("amp gain");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << (c.isAmp1 ? "amp 1" : "amp 2") << " at " << c.gain);
+        setIsAmp1 (c.isAmp1);
+        knob->setValue (c.gain, juce::sendNotificationSync);
+
+        EXPECT_EQ (processor->ampModelIndex.load(), c.modelIndex);
+        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) c.modelIndex]);
+        EXPECT_FLOAT_EQ (parameterValue ("amp gain"), (float) c.gain);
+    }
+}
+
+TEST_F (KnobHandlerTest, boostGainDrivesTheAmpGainParameter)
+{
+    setIsAmp1 (false);
+    attach ("boost gain");
+    knob->setValue (4.0, juce::sendNotificationSync);
+
+    EXPECT_FLOAT_EQ (parameterValue ("amp gain"), 4.0f);
+    EXPECT_EQ (processor->ampModelIndex.load(), 19 + 6);
+    // "boost gain" has no title: both labels are emptied.
+    EXPECT_EQ (nameLabel.getText(), "");
+    EXPECT_EQ (valueLabel.getText(), "");
+}
+
+TEST_F (KnobHandlerTest, programmaticSelectionKeepsTheLabelsButNotTheWork)
+{
+    attach ("thickness");
+    ASSERT_EQ (nameLabel.getText(), "DECIMATE\n");
+    ASSERT_EQ (valueLabel.getText(), "0.0 dB");
+
+    processor->programmaticSelection = true;
+    knob->setValue (3.0, juce::sendNotificationSync);
+
+    EXPECT_EQ (nameLabel.getText(), "DECIMATE\n");
+    EXPECT_EQ (valueLabel.getText(), "0.0 dB");
+    EXPECT_FALSE (processor->programmaticSelection);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), 4.0f);
+
+    // The amp model follows even while the labels are left alone.
+    attach ("amp gain");
+    processor->programmaticSelection = true;
+    knob->setValue (7.0, juce::sendNotificationSync);
+    EXPECT_EQ (processor->ampModelIndex.load(), 12);
+    EXPECT_FALSE (processor->programmaticSelection);
+}
+
+TEST_F (KnobHandlerTest, reattachmentRunsTheHandlerTwiceWhenTheValueDiffers)
+{
+    struct Case
+    {
+        float thickness;
+        int runs;
+        const char* title;
+        const char* valueText;
+    };
+    // The knob carries "reverb" at 0.0 before; a programmatic click re-attaches it.
+    const Case cases[] = {
+        // The first run clears the flag and leaves the labels, the second writes them.
+        { 3.0f, 2, "DECIMATE\n", "3.0 dB" },
+        // The same value: only the attachment's own run, which leaves the labels.
+        { 0.0f, 1, "REVERB\n", "0%" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "thickness " << c.thickness);
+        setParameter ("reverb", 0.0f);
+        setParameter ("thickness", c.thickness);
+        attach ("reverb");
+        ASSERT_EQ (nameLabel.getText(), "REVERB\n");
+
+        processor->programmaticSelection = true;
+        knob->handlerRuns = 0;
+        attach ("thickness");
+
+        EXPECT_EQ (knob->handlerRuns, c.runs);
+        EXPECT_FALSE (processor->programmaticSelection);
+        EXPECT_EQ (nameLabel.getText(), c.title);
+        EXPECT_EQ (valueLabel.getText(), c.valueText);
+    }
+}
+
+TEST_F (KnobHandlerTest, irSelectionSelectsTheFactoryItemAsynchronously)
+{
+    struct CountingListener : juce::ComboBox::Listener
+    {
+        void comboBoxChanged (juce::ComboBox*) override { ++changes; }
+        int changes = 0;
+    } listener;
+
+    attach ("ir selection");
+    runMessageLoop();
+    processor->factoryIrBox.addListener (&listener);
+
+    knob->setValue (4.0, juce::sendNotificationSync);
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
+    EXPECT_EQ (listener.changes, 0);
+    runMessageLoop();
+    EXPECT_EQ (listener.changes, 1);
+
+    knob->setValue (15.0, juce::sendNotificationSync);
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 16);
+    processor->factoryIrBox.removeListener (&listener);
+}
+
+// The input and output knobs show their value in their one label.
+class SmallKnobTest : public KnobHandlerTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        knob = std::make_unique<CountingKnob> (BinaryData::rotarydial_png, BinaryData::rotarydial_pngSize, *processor,
+                                               processor->parameterState, nullptr, &nameLabel, nullptr);
+    }
+};
+
+TEST_F (SmallKnobTest, showsItsValueInDbAndLeavesTheFlagAlone)
+{
+    for (const auto* id : { "input gain", "output gain" })
+    {
+        SCOPED_TRACE (id);
+        nameLabel.setText ("", juce::dontSendNotification);
+        processor->programmaticSelection = true;
+
+        // The attachment runs the handler even though the value does not change.
+        attach (id);
+        EXPECT_EQ (nameLabel.getText(), "0.0 dB");
+
+        knob->setValue (-20.0, juce::sendNotificationSync);
+        EXPECT_EQ (nameLabel.getText(), "-20.0 dB");
+        knob->setValue (12.5, juce::sendNotificationSync);
+        EXPECT_EQ (nameLabel.getText(), "12.5 dB");
+
+        EXPECT_TRUE (processor->programmaticSelection);
+        setParameter (id, 0.0f);
+    }
+}
+} // namespace
