@@ -482,7 +482,25 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
     const int factoryId = factoryIrBox->getSelectedId();
     const int customId = customIrBox->getSelectedId();
     const bool factoryTouchedLast = processor.lastTouchedIrBox == factoryIrBox;
-    constexpr auto notify = juce::sendNotificationAsync;
+
+    // A list sends no change when it is asked for the item it already shows,
+    // and the change handler leaves the list not touched last at its "Off":
+    // stepping back from the first item of one list onto the other list's
+    // "Off" would stall there. The handler runs for such an item all the same.
+    const auto select = [this] (juce::ComboBox* box, int id)
+    {
+        if (box->getSelectedId() == id && box->indexOfItemId (id) >= 0)
+        {
+            juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box]
+                                             {
+                                                 if (surface != nullptr)
+                                                     surface->comboBoxChanged (box);
+                                             });
+            return;
+        }
+
+        box->setSelectedId (id, juce::sendNotificationAsync);
+    };
 
     // Both lists form one ring: factory 1 ... 18, "Off", custom 1 ... n, "Off".
     if (button == &nextIrButton)
@@ -490,16 +508,16 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
         if (factoryTouchedLast)
         {
             if (factoryId == factoryCount)
-                customIrBox->setSelectedId (1, notify);
+                select (customIrBox, 1);
             else
-                factoryIrBox->setSelectedId (factoryId + 1, notify);
+                select (factoryIrBox, factoryId + 1);
         }
         else
         {
             if (customId == customCount)
-                factoryIrBox->setSelectedId (1, notify);
+                select (factoryIrBox, 1);
             else
-                customIrBox->setSelectedId (customId + 1, notify);
+                select (customIrBox, customId + 1);
         }
     }
     else if (button == &previousIrButton)
@@ -507,16 +525,16 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
         if (factoryTouchedLast)
         {
             if (factoryId == 1)
-                customIrBox->setSelectedId (customCount, notify);
+                select (customIrBox, customCount);
             else
-                factoryIrBox->setSelectedId (factoryId - 1, notify);
+                select (factoryIrBox, factoryId - 1);
         }
         else
         {
             if (customId == 1)
-                factoryIrBox->setSelectedId (factoryCount, notify);
+                select (factoryIrBox, factoryCount);
             else
-                customIrBox->setSelectedId (customId - 1, notify);
+                select (customIrBox, customId - 1);
         }
     }
     else if (button == &customIrButton)

@@ -1,0 +1,370 @@
+#include "SurfaceTestSupport.h"
+
+#include <vector>
+
+namespace
+{
+
+class ButtonClicks : public SurfaceTest
+{
+protected:
+    // Indices of the lit buttons of a set.
+    static std::vector<int> litIndices (const juce::Array<CustomButton*>& buttons)
+    {
+        std::vector<int> lit;
+        for (int index = 0; index < buttons.size(); ++index)
+            if (buttons[index]->lit == 1)
+                lit.push_back (index);
+        return lit;
+    }
+
+    bool irGroupShown() const
+    {
+        return surface->factoryIrBox->isVisible() && surface->customIrBox->isVisible() && surface->irBackdrop.isVisible()
+               && surface->nextIrButton.isVisible() && surface->previousIrButton.isVisible() && surface->customIrButton.isVisible();
+    }
+
+    // The repeat clicks of a new processor's restore are spent, so repeat user
+    // clicks act on the parameter and the strip.
+    void endRestore()
+    {
+        processor->bottomButtonRestorePending = false;
+        processor->presetButtonRestorePending = false;
+    }
+
+    // As a preset or a host state sets them: through the state tree.
+    void setStateParameters (bool value)
+    {
+        for (auto* id : { "gain state", "gate state", "eq state", "reverb state", "p1 state", "p2 state", "p3 state", "p4 state", "p5 state" })
+            processor->parameterState.getParameterAsValue (id) = value;
+    }
+};
+
+struct FirstClickCase
+{
+    int bottomIndex;
+    const char* shortName;
+    const char* knobParameter; // the large knob's parameter after the click
+    bool showsIrGroup;
+    const char* stateParameter; // written false when another button is clicked
+};
+
+const FirstClickCase firstClickCases[] = {
+    { 0, "gain", "amp gain", false, "gain state" },
+    { 1, "gate", "noise gate", false, "gate state" },
+    { 2, "eq", "thickness", false, "eq state" },
+    { 3, "ir", "ir selection", true, nullptr },
+    { 4, "reverb", "reverb", false, "reverb state" },
+};
+
+TEST_F (ButtonClicks, aFirstUserClickOnABottomButtonSelectsWhatTheLargeKnobEdits)
+{
+    openSurface();
+    endRestore();
+
+    for (const auto& c : firstClickCases)
+    {
+        SCOPED_TRACE (c.shortName);
+        setStateParameters (true);
+        const auto knobAttachmentBefore = surface->mainKnobAttachment.get();
+
+        click (*surface->bottomButtons[c.bottomIndex]);
+
+        EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { c.bottomIndex });
+        EXPECT_EQ (processor->mainKnobParameterId, c.knobParameter);
+        EXPECT_EQ (processor->selectedButtonName, c.shortName);
+        EXPECT_EQ (processor->mainKnobIndex, c.bottomIndex);
+        EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastBottomButton"), c.bottomIndex);
+        EXPECT_EQ (irGroupShown(), c.showsIrGroup);
+        EXPECT_EQ (surface->mainKnob.isVisible(), ! c.showsIrGroup);
+
+        if (c.showsIrGroup)
+        {
+            // The hidden knob keeps its last attachment.
+            EXPECT_EQ (surface->mainKnobAttachment.get(), knobAttachmentBefore);
+        }
+        else
+        {
+            EXPECT_EQ (surface->mainKnob.parameterId, c.knobParameter);
+            EXPECT_DOUBLE_EQ (surface->mainKnob.getMaximum(), parameter (c.knobParameter).getNormalisableRange().end);
+        }
+
+        // Every other button went dark and wrote false to its state parameter.
+        for (const auto& other : firstClickCases)
+            if (other.bottomIndex != c.bottomIndex && other.stateParameter != nullptr)
+                EXPECT_EQ (parameterValue (other.stateParameter), 0.0f) << other.stateParameter;
+    }
+}
+
+TEST_F (ButtonClicks, programmaticClicksAdoptTheProcessorsTarget)
+{
+    openSurface();
+    endRestore();
+
+    // B2: a first click made by code takes the processor's parameter.
+    processor->mainKnobParameterId = "presence";
+    processor->programmaticSelection = true;
+    click (surface->eqButton);
+    EXPECT_EQ (surface->eqButton.lit, 1);
+    EXPECT_EQ (surface->eqButton.currentParameter, "presence");
+    EXPECT_EQ (surface->mainKnob.parameterId, "presence");
+    EXPECT_FALSE (processor->programmaticSelection) << "the re-attached knob's handler clears it";
+
+    // B3: a repeat click made by code does the same on a lit button.
+    processor->mainKnobParameterId = "thickness";
+    processor->programmaticSelection = true;
+    click (surface->eqButton);
+    EXPECT_EQ (surface->eqButton.currentParameter, "thickness");
+    EXPECT_EQ (surface->mainKnob.parameterId, "thickness");
+    EXPECT_EQ (processor->mainKnobIndex, 2);
+
+    // A programmatic click on the ir button leaves the flag set: no knob handler runs.
+    processor->mainKnobParameterId = "ir selection";
+    processor->programmaticSelection = true;
+    surface->knobNameLabel.setText ("unchanged", juce::dontSendNotification);
+    click (surface->irButton);
+    EXPECT_TRUE (irGroupShown());
+    EXPECT_TRUE (processor->programmaticSelection);
+    EXPECT_EQ (surface->knobNameLabel.getText(), "unchanged");
+}
+
+struct RepeatClickCase
+{
+    int bottomIndex;
+    const char* afterFirstRepeat;
+    const char* afterSecondRepeat;
+    bool switchesAmplifier;
+};
+
+const RepeatClickCase repeatClickCases[] = {
+    { 0, "amp gain", "amp gain", true },
+    { 1, "noise gate", "noise gate", false },
+    { 2, "presence", "thickness", false },
+    { 3, "ir selection", "ir selection", false },
+    { 4, "reverb", "reverb", false },
+};
+
+TEST_F (ButtonClicks, repeatUserClicksSwitchTheSecondParameter)
+{
+    openSurface();
+    endRestore();
+    setParameterValue ("amp gain", 6.0f);
+
+    for (const auto& c : repeatClickCases)
+    {
+        auto& button = *surface->bottomButtons[c.bottomIndex];
+        SCOPED_TRACE (button.shortName);
+        click (button);
+        const bool amp1Before = parameterValue ("is amp 1") > 0.5f;
+
+        click (button);
+        EXPECT_EQ (processor->mainKnobParameterId, c.afterFirstRepeat);
+        EXPECT_EQ (button.currentParameter, c.afterFirstRepeat);
+        EXPECT_EQ (parameterValue ("is amp 1") > 0.5f, c.switchesAmplifier ? ! amp1Before : amp1Before);
+
+        if (c.switchesAmplifier)
+        {
+            // The re-attached knob selects the other amplifier's model at the same gain.
+            EXPECT_EQ (processor->ampModelIndex.load(), (amp1Before ? 19 : 0) + 10);
+        }
+
+        click (button);
+        EXPECT_EQ (processor->mainKnobParameterId, c.afterSecondRepeat);
+        EXPECT_EQ (parameterValue ("is amp 1") > 0.5f, amp1Before);
+
+        if (c.bottomIndex == 3)
+            EXPECT_TRUE (irGroupShown());
+        else
+            EXPECT_EQ (surface->mainKnob.parameterId, c.afterSecondRepeat);
+
+        EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { c.bottomIndex });
+    }
+}
+
+TEST_F (ButtonClicks, aRepeatClickWhileTheRestoreIsPendingOnlyEndsIt)
+{
+    openSurface();
+    ASSERT_TRUE (processor->bottomButtonRestorePending);
+
+    click (surface->gainButton);
+    const bool amp1 = parameterValue ("is amp 1") > 0.5f;
+
+    click (surface->gainButton); // B4
+    EXPECT_FALSE (processor->bottomButtonRestorePending);
+    EXPECT_EQ (parameterValue ("is amp 1") > 0.5f, amp1);
+    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+
+    click (surface->gainButton); // B5
+    EXPECT_NE (parameterValue ("is amp 1") > 0.5f, amp1);
+}
+
+TEST_F (ButtonClicks, presetSlotClicksRecallTheirPresetOrToggleTheStrip)
+{
+    openSurface();
+
+    // P1: a first user click selects the slot's preset, which the strip applies.
+    click (surface->p3Button);
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 2 });
+    EXPECT_EQ (surface->presetPanel.presetTargetSlot, 3);
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Bloodshed");
+    EXPECT_EQ (surface->presetPanel.factoryPresetBox.getText(), "Bloodshed");
+    EXPECT_EQ (processor->lastPresetSlot, 2);
+    EXPECT_FALSE (surface->presetPanel.isVisible());
+
+    // P4: the restore's repeat click ends the restore and shows the slot's
+    // preset quietly (restoreQuietly is true until a restore says otherwise).
+    processor->presetSlotNames[2] = "Hellbound";
+    click (surface->p3Button);
+    EXPECT_FALSE (processor->presetButtonRestorePending);
+    EXPECT_EQ (surface->presetPanel.factoryPresetBox.getText(), "Hellbound");
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Bloodshed") << "shown, not applied";
+
+    // P2: a first click made by code lights the slot and selects nothing.
+    processor->programmaticSelection = true;
+    click (surface->p5Button);
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 4 });
+    EXPECT_EQ (surface->presetPanel.factoryPresetBox.getText(), "Hellbound");
+    EXPECT_FALSE (processor->presetPanelVisible);
+
+    // P3: a repeat click made by code changes nothing but the recorded slot.
+    click (surface->p5Button);
+    EXPECT_FALSE (processor->presetPanelVisible);
+    EXPECT_EQ (processor->lastPresetSlot, 4);
+    EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastPresetButton"), 4);
+    processor->programmaticSelection = false;
+
+    // P6: in a plug-in whose surface was never rebuilt, repeat clicks toggle the strip.
+    ASSERT_TRUE (processor->skipButtonRestore);
+    click (surface->p5Button);
+    EXPECT_TRUE (processor->presetPanelVisible);
+    EXPECT_TRUE (surface->presetPanel.isVisible());
+    click (surface->p5Button);
+    EXPECT_FALSE (surface->presetPanel.isVisible());
+
+    // P7: in a plug-in editor opened again the first repeat click only re-arms the toggle.
+    processor->skipButtonRestore = false;
+    click (surface->p5Button);
+    EXPECT_TRUE (processor->skipButtonRestore);
+    EXPECT_FALSE (surface->presetPanel.isVisible());
+    click (surface->p5Button);
+    EXPECT_TRUE (surface->presetPanel.isVisible());
+
+    // P5: in the standalone application every repeat click toggles.
+    surface->isStandalone = true;
+    processor->skipButtonRestore = false;
+    click (surface->p5Button);
+    EXPECT_FALSE (surface->presetPanel.isVisible());
+    click (surface->p5Button);
+    EXPECT_TRUE (surface->presetPanel.isVisible());
+    EXPECT_FALSE (processor->skipButtonRestore);
+}
+
+TEST_F (ButtonClicks, theFirstEditorRestoresTheStoredButtonsThroughTwoTimerTicks)
+{
+    processor->mainKnobIndex = 2;
+    processor->lastPresetSlot = 3;
+    openSurface();
+    runMessageLoop();
+
+    // A first surface clicks nothing itself.
+    EXPECT_TRUE (litIndices (surface->bottomButtons).empty());
+    EXPECT_TRUE (litIndices (surface->presetSlotButtons).empty());
+    EXPECT_EQ (surface->presetPanel.factoryPresetBox.getText(), "Inferno Wrath") << "shown, not applied";
+
+    // The editor timer's first tick: first clicks.
+    surface->restoreSelectedButtons (processor->mainKnobIndex, processor->lastPresetSlot, false);
+    runMessageLoop();
+    EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 3 });
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Doombringer");
+    EXPECT_TRUE (processor->bottomButtonRestorePending);
+    EXPECT_TRUE (processor->presetButtonRestorePending);
+
+    // The second tick: repeat clicks, which end the restore.
+    surface->restoreSelectedButtons (processor->mainKnobIndex, processor->lastPresetSlot, true);
+    runMessageLoop();
+    EXPECT_FALSE (processor->bottomButtonRestorePending);
+    EXPECT_FALSE (processor->presetButtonRestorePending);
+    EXPECT_EQ (processor->mainKnobParameterId, "thickness");
+    EXPECT_FALSE (surface->presetPanel.isVisible());
+}
+
+TEST_F (ButtonClicks, aReopenedEditorClicksTheStoredButtonsOnceAfterConstruction)
+{
+    openSurface();
+    endRestore();
+    click (surface->eqButton);
+    click (surface->eqButton); // the eq button now stands for "presence"
+    click (surface->p2Button);
+    ASSERT_EQ (processor->mainKnobParameterId, "presence");
+    closeSurface();
+    EXPECT_FALSE (processor->skipButtonRestore);
+
+    processor->presetManager->applyPresetFile ("Arise");
+    openSurface();
+    EXPECT_TRUE (litIndices (surface->bottomButtons).empty()) << "the clicks come after construction";
+
+    runMessageLoop();
+    EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
+    // New buttons stand for their first parameter.
+    EXPECT_EQ (surface->eqButton.currentParameter, "thickness");
+    EXPECT_EQ (processor->mainKnobParameterId, "thickness");
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Hellbound");
+
+    // The first repeat click on the lit slot only re-arms the strip toggle.
+    click (surface->p2Button);
+    EXPECT_TRUE (processor->skipButtonRestore);
+    EXPECT_FALSE (surface->presetPanel.isVisible());
+    click (surface->p2Button);
+    EXPECT_TRUE (surface->presetPanel.isVisible());
+}
+
+TEST_F (ButtonClicks, storedIndicesOutsideTheSetsClickNothingThere)
+{
+    openSurface();
+
+    surface->restoreSelectedButtons (5, 1, false);
+    runMessageLoop();
+    EXPECT_TRUE (litIndices (surface->bottomButtons).empty());
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
+
+    surface->restoreSelectedButtons (4, -1, false);
+    runMessageLoop();
+    EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 4 });
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
+
+    closeSurface();
+    processor->mainKnobIndex = 7;
+    processor->lastPresetSlot = 0;
+    openSurface();
+    runMessageLoop();
+    EXPECT_TRUE (litIndices (surface->bottomButtons).empty());
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 0 });
+}
+
+TEST_F (ButtonClicks, selectSlotPresetActsOnlyForSlotButtons)
+{
+    openSurface();
+    surface->presetPanel.presetTargetSlot = 2;
+
+    surface->selectSlotPreset (&surface->eqButton, false);
+    runMessageLoop();
+    EXPECT_EQ (surface->presetPanel.presetTargetSlot, 2);
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Inferno Wrath");
+
+    surface->selectSlotPreset (&surface->p3Button, false);
+    runMessageLoop();
+    EXPECT_EQ (surface->presetPanel.presetTargetSlot, 3);
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Bloodshed");
+
+    // A click for the main-knob update is programmatic; for a bottom button it selects no preset.
+    surface->clickButtonForSync (&surface->gainButton);
+    EXPECT_TRUE (processor->programmaticSelection);
+    runMessageLoop();
+    EXPECT_EQ (surface->gainButton.lit, 1);
+    EXPECT_EQ (processor->mainKnobIndex, 0);
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Bloodshed");
+}
+
+} // namespace

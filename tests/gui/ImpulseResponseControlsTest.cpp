@@ -1,0 +1,324 @@
+#include "SurfaceTestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+
+constexpr int factoryOff = 19;
+
+class ImpulseResponseControls : public SurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        SurfaceTest::SetUp();
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("custom-irs", "");
+        ASSERT_TRUE (folder.createDirectory());
+        openSurface();
+    }
+
+    void TearDown() override
+    {
+        SurfaceTest::TearDown();
+        folder.deleteRecursively();
+    }
+
+    // A mono 24-bit WAV file at 48000 Hz: a decaying impulse whose length sets its colour.
+    void writeImpulseResponse (const juce::String& fileName, int length)
+    {
+        auto file = folder.getChildFile (fileName);
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release(); // the writer owns it now
+
+        juce::AudioBuffer<float> samples (1, length);
+        for (int frame = 0; frame < length; ++frame)
+            samples.setSample (0, frame, (float) (std::exp (-8.0 * frame / length) * (frame % 7 == 0 ? 0.9 : -0.2)));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, length));
+    }
+
+    void writeBrokenFile (const juce::String& fileName)
+    {
+        ASSERT_TRUE (folder.getChildFile (fileName).replaceWithText ("not a wave file"));
+    }
+
+    // Cab.wav among amp.wav, Zed.wav and a broken file: items amp 1, Broken 2,
+    // Cab 3, Zed 4 and "Off" 5.
+    void writeFolder()
+    {
+        writeImpulseResponse ("Cab.wav", 2400);
+        writeImpulseResponse ("amp.wav", 600);
+        writeImpulseResponse ("Zed.wav", 4800);
+        writeBrokenFile ("Broken.wav");
+    }
+
+    // "Custom IR" with `fileName` chosen; returns once the custom list shows the
+    // folder, whether the scan ran at once or finished later.
+    void chooseCustomFile (const juce::String& fileName, int expectedItems)
+    {
+        surface->loadChosenImpulseResponse (folder.getChildFile (fileName));
+        ASSERT_TRUE (runUntil ([&] { return processor->customIrBox.getNumItems() == expectedItems; }))
+            << "the custom list was not filled";
+        runMessageLoop();
+    }
+
+    juce::StringArray customItems()
+    {
+        juce::StringArray names;
+        for (int index = 0; index < processor->customIrBox.getNumItems(); ++index)
+            names.add (processor->customIrBox.getItemText (index));
+        return names;
+    }
+
+    int lastIr() { return (int) processor->parameterState.state.getProperty ("lastIR", 0); }
+    int irSelection() { return (int) parameterValue ("ir selection"); }
+
+    juce::File folder;
+};
+
+TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFileIsSelected)
+{
+    writeFolder();
+    folder.getChildFile ("sub.wav").createDirectory();
+    folder.getChildFile ("notes.txt").replaceWithText ("x");
+    processor->factoryIrBox.setSelectedId (4, juce::sendNotificationAsync);
+    runMessageLoop();
+
+    chooseCustomFile ("Cab.wav", 5);
+
+    EXPECT_EQ (customItems(), juce::StringArray ({ "amp", "Broken", "Cab", "Zed", "Off" }));
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 3);
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), factoryOff);
+    EXPECT_EQ (stateProperty ("customIR"), folder.getChildFile ("Cab.wav").getFullPathName());
+    EXPECT_EQ (lastIr(), 22);
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("lastTouchedDropdown"));
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
+    ASSERT_EQ (processor->customImpulseResponses.size(), 4u);
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->customImpulseResponses[2]);
+    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_FALSE (processor->customImpulseResponses[2]->getTaps().empty());
+    EXPECT_TRUE (processor->customImpulseResponses[1]->getTaps().empty()) << "the broken file is listed without taps";
+    EXPECT_EQ (surface->knobNameLabel.getText(), "Cab");
+}
+
+TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilenceForABrokenOne)
+{
+    writeFolder();
+    setParameterValue ("noise gate", -100.0f); // gate off: a lone click must pass
+    constexpr int blockSize = 512;
+    processor->setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor->prepareToPlay (48000.0, blockSize);
+
+    // Peak of the output for a click after enough blocks for the stage to take over.
+    const auto renderPeak = [this]
+    {
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            buffer.clear();
+            if (block == 10)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, 0, 0.5f);
+            processor->processBlock (buffer, midi);
+            if (block >= 10)
+                peak = juce::jmax (peak, buffer.getMagnitude (0, 0, blockSize));
+        }
+        return peak;
+    };
+
+    chooseCustomFile ("Cab.wav", 5);
+    const auto throughCab = renderPeak();
+    EXPECT_EQ (processor->activeImpulseResponse, processor->customImpulseResponses[2]);
+    EXPECT_GT (throughCab, 1.0e-4f);
+
+    processor->customIrBox.setSelectedId (2, juce::sendNotificationAsync);
+    runMessageLoop();
+    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_LT (renderPeak(), 1.0e-6f) << "the broken file's response has no taps";
+
+    processor->customIrBox.setSelectedId (5, juce::sendNotificationAsync);
+    runMessageLoop();
+    EXPECT_FALSE (processor->irEnabled.load());
+    EXPECT_GT (renderPeak(), 1.0e-4f) << "with the stage off the dry amp model is heard";
+}
+
+TEST_F (ImpulseResponseControls, aCancelledOrUnlistedChoiceSelectsNothing)
+{
+    writeFolder();
+    writeImpulseResponse ("Other.aiff", 1200);
+    processor->factoryIrBox.setSelectedId (3, juce::sendNotificationAsync);
+    runMessageLoop();
+    const auto pendingBefore = processor->pendingImpulseResponse.peek();
+
+    surface->loadChosenImpulseResponse (juce::File());
+    runMessageLoop();
+    EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 3);
+
+    // The "*.wav" pattern does not list the chosen file: the list is rebuilt
+    // with nothing selected, the factory list shows "Off", the rest stays.
+    chooseCustomFile ("Other.aiff", 5);
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), factoryOff);
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), pendingBefore);
+    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_EQ (stateProperty ("customIR"), "");
+    EXPECT_EQ (lastIr(), 3);
+}
+
+struct ChoiceCase
+{
+    bool factoryList;
+    int id;
+    bool enabled;
+    int lastIR;
+    int irSelection; // -1: left as it was
+    const char* label;
+    int otherListId;
+};
+
+TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheState)
+{
+    writeFolder();
+    chooseCustomFile ("Cab.wav", 5);
+    setParameterValue ("ir selection", 9.0f);
+
+    const ChoiceCase cases[] = {
+        { true, 7, true, 7, 6, "Vexmire 7", 5 },
+        { true, 18, true, 18, 15, "Vexmire 18", 5 },
+        { true, factoryOff, false, 19, 15, "Off", 5 },
+        { false, 4, true, 23, -1, "Zed", factoryOff },
+        { false, 5, false, 24, -1, "Off", factoryOff },
+        { true, 1, true, 1, 0, "Vexmire 1", 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto& box = c.factoryList ? processor->factoryIrBox : processor->customIrBox;
+        auto& other = c.factoryList ? processor->customIrBox : processor->factoryIrBox;
+        const auto& bank = c.factoryList ? processor->factoryImpulseResponses : processor->customImpulseResponses;
+        const auto pendingBefore = processor->pendingImpulseResponse.peek();
+        const auto irSelectionBefore = irSelection();
+
+        box.setSelectedId (c.id, juce::sendNotificationAsync);
+        runMessageLoop();
+
+        EXPECT_EQ (processor->irEnabled.load(), c.enabled);
+        // "Off" keeps the previous response in the slot.
+        EXPECT_EQ (processor->pendingImpulseResponse.peek(), c.enabled ? bank[(size_t) c.id - 1] : pendingBefore);
+        EXPECT_EQ (lastIr(), c.lastIR);
+        EXPECT_EQ (irSelection(), c.irSelection >= 0 ? c.irSelection : irSelectionBefore);
+        EXPECT_EQ (other.getSelectedId(), c.otherListId);
+        EXPECT_EQ (surface->knobNameLabel.getText(), c.label);
+        EXPECT_EQ ((bool) processor->parameterState.state.getProperty ("lastTouchedDropdown"), c.factoryList);
+    }
+
+    // A selection made while the main-knob update is pending leaves the title.
+    processor->programmaticSelection = true;
+    processor->factoryIrBox.setSelectedId (2, juce::sendNotificationAsync);
+    runMessageLoop();
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[1]);
+    EXPECT_EQ (surface->knobNameLabel.getText(), "Vexmire 1");
+}
+
+struct StepCase
+{
+    const char* name;
+    bool factoryTouchedLast;
+    int factoryId, customId; // before the click
+    bool next;
+    int expectedFactoryId, expectedCustomId, expectedLastIR;
+};
+
+TEST_F (ImpulseResponseControls, theArrowsWalkBothListsAsOneRing)
+{
+    writeFolder();
+    chooseCustomFile ("Cab.wav", 5);
+
+    const StepCase cases[] = {
+        { "factory 18 >", true, 18, 5, true, factoryOff, 5, 19 },
+        { "factory Off >", true, factoryOff, 5, true, factoryOff, 1, 20 },
+        { "custom 2 >", false, factoryOff, 2, true, factoryOff, 3, 22 },
+        { "custom Off >", false, factoryOff, 5, true, 1, 5, 1 },
+        { "factory 5 <", true, 5, 5, false, 4, 5, 4 },
+        { "factory 1 <", true, 1, 5, false, factoryOff, 5, 24 },
+        { "custom 1 <", false, factoryOff, 1, false, factoryOff, 5, 19 },
+        { "custom 3 <", false, factoryOff, 3, false, factoryOff, 2, 21 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->factoryIrBox.setSelectedId (c.factoryId, juce::dontSendNotification);
+        processor->customIrBox.setSelectedId (c.customId, juce::dontSendNotification);
+        processor->lastTouchedIrBox = c.factoryTouchedLast ? &processor->factoryIrBox : &processor->customIrBox;
+
+        click (c.next ? surface->nextIrButton : surface->previousIrButton);
+
+        EXPECT_EQ (processor->factoryIrBox.getSelectedId(), c.expectedFactoryId);
+        EXPECT_EQ (processor->customIrBox.getSelectedId(), c.expectedCustomId);
+        EXPECT_EQ (lastIr(), c.expectedLastIR);
+    }
+}
+
+TEST_F (ImpulseResponseControls, stepsBackFromFactoryOneWithAnEmptyCustomListChangeNothing)
+{
+    processor->factoryIrBox.setSelectedId (1, juce::sendNotificationAsync);
+    runMessageLoop();
+    ASSERT_EQ (lastIr(), 1);
+
+    click (surface->previousIrButton);
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 1);
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
+    EXPECT_EQ (lastIr(), 1);
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+}
+
+TEST_F (ImpulseResponseControls, theIrButtonTitlesTheKnobWithTheLastTouchedList)
+{
+    processor->bottomButtonRestorePending = false;
+    processor->factoryIrBox.setSelectedId (9, juce::sendNotificationAsync);
+    runMessageLoop();
+    surface->knobNameLabel.setText ("GAIN 1\n", juce::dontSendNotification);
+    surface->knobValueLabel.setText ("5.0", juce::dontSendNotification);
+
+    click (surface->irButton);
+    EXPECT_EQ (surface->knobNameLabel.getText(), "Vexmire 9");
+    EXPECT_EQ (surface->knobValueLabel.getText(), "");
+}
+
+TEST_F (ImpulseResponseControls, listsOutliveTheSurfaceWithoutCallingIntoIt)
+{
+    processor->factoryIrBox.setSelectedId (2, juce::sendNotificationAsync);
+    runMessageLoop();
+    ASSERT_EQ (lastIr(), 2);
+    closeSurface();
+
+    EXPECT_EQ (&processor->factoryIrBox.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+    EXPECT_EQ (&processor->customIrBox.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+
+    // A host-state restore selecting an impulse response with no editor open.
+    const auto pendingBefore = processor->pendingImpulseResponse.peek();
+    processor->factoryIrBox.setSelectedId (5, juce::sendNotificationAsync);
+    runMessageLoop();
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), pendingBefore);
+    EXPECT_EQ (lastIr(), 2);
+
+    // The next surface takes the lists over again (clicking no stored button here).
+    processor->skipButtonRestore = true;
+    openSurface();
+    processor->factoryIrBox.setSelectedId (6, juce::sendNotificationAsync);
+    runMessageLoop();
+    EXPECT_EQ (lastIr(), 6);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "gui/PresetFileName.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace
+{
+
+using Gui::FileNameRules;
+
+struct NameCase
+{
+    const char* name;
+    bool usableUnderPosix;
+    bool usableUnderWindows;
+};
+
+std::ostream& operator<< (std::ostream& out, const NameCase& nameCase)
+{
+    return out << '"' << nameCase.name << '"';
+}
+
+class PresetNameRules : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P (PresetNameRules, refuseWhatCannotBeAFileOfThePresetFolder)
+{
+    const auto& nameCase = GetParam();
+    const auto name = juce::String::fromUTF8 (nameCase.name);
+
+    EXPECT_EQ (Gui::isUsablePresetName (name, FileNameRules::posix), nameCase.usableUnderPosix);
+    EXPECT_EQ (Gui::isUsablePresetName (name, FileNameRules::windows), nameCase.usableUnderWindows);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    TypedNames,
+    PresetNameRules,
+    ::testing::Values (
+        NameCase { "Riff", true, true },
+        NameCase { "Lead 2 (live)", true, true },
+        NameCase { "Crème brûlée", true, true },
+        NameCase { "v1.2", true, true },
+        NameCase { ".hidden", true, true },
+        NameCase { "", false, false },
+        NameCase { "a/b", false, false },
+        NameCase { "..\\escape", false, false },
+        NameCase { "a\\b", false, false },
+        NameCase { "what?", true, false },
+        NameCase { "a:b", true, false },
+        NameCase { "pipe|name", true, false },
+        NameCase { "star*", true, false },
+        NameCase { "<tag>", true, false },
+        NameCase { "quote\"d", true, false },
+        NameCase { "tab\there", true, false },
+        NameCase { "CON", true, false },
+        NameCase { "con", true, false },
+        NameCase { "Nul.txt", true, false },
+        NameCase { "AUX ", true, false },
+        NameCase { "COM1", true, false },
+        NameCase { "lpt9", true, false },
+        NameCase { "COM0", true, true },
+        NameCase { "CONSOLE", true, true },
+        NameCase { "trailing dot.", true, false },
+        NameCase { "trailing space ", true, false }));
+
+TEST (PresetNameRules, aNameIsRefusedOnceItsFileNameIsTooLong)
+{
+    // 248 characters plus ".preset" is the longest file name both systems take.
+    const auto longest = juce::String::repeatedString ("a", 248);
+    EXPECT_TRUE (Gui::isUsablePresetName (longest, FileNameRules::posix));
+    EXPECT_TRUE (Gui::isUsablePresetName (longest, FileNameRules::windows));
+    EXPECT_FALSE (Gui::isUsablePresetName (longest + "a", FileNameRules::posix));
+    EXPECT_FALSE (Gui::isUsablePresetName (longest + "a", FileNameRules::windows));
+
+    // POSIX counts bytes of UTF-8: two per "é". Windows counts UTF-16 units: one.
+    const auto accented = juce::String::repeatedString (juce::String::fromUTF8 ("é"), 200);
+    EXPECT_FALSE (Gui::isUsablePresetName (accented, FileNameRules::posix));
+    EXPECT_TRUE (Gui::isUsablePresetName (accented, FileNameRules::windows));
+}
+
+TEST (PresetNameRules, theChosenFileGivesItsNameWithoutExtension)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("Riff.preset")), "Riff");
+    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("Riff")), "Riff");
+    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("a.b.preset")), "a.b");
+    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile (".preset")), ".preset");
+    EXPECT_EQ (Gui::presetNameFromChosenFile (juce::File()), "");
+}
+
+} // namespace

@@ -1,0 +1,341 @@
+#include "SurfaceTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+
+class PresetStrip : public SurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        SurfaceTest::SetUp();
+        openSurface();
+    }
+
+    Gui::PresetPanel& strip() { return surface->presetPanel; }
+
+    // A user's choice in a list: the item is selected and the list notifies
+    // asynchronously, as after a pick from its popup.
+    void choose (juce::ComboBox& box, const juce::String& name)
+    {
+        for (int index = 0; index < box.getNumItems(); ++index)
+            if (box.getItemText (index) == name)
+                box.setSelectedItemIndex (index, juce::sendNotificationAsync);
+        runMessageLoop();
+    }
+
+    juce::String current() { return processor->presetManager->currentPresetName(); }
+
+    juce::StringArray items (juce::ComboBox& box)
+    {
+        juce::StringArray names;
+        for (int index = 0; index < box.getNumItems(); ++index)
+            names.add (box.getItemText (index));
+        return names;
+    }
+
+    int userPresetFileCount()
+    {
+        int count = 0;
+        for (const auto& file : Service::presetDirectory.findChildFiles (juce::File::findFiles, false, "*"))
+            if (! Service::factoryPresetNames.contains (file.getFileNameWithoutExtension()))
+                ++count;
+        return count;
+    }
+};
+
+TEST_F (PresetStrip, aNewStripShowsTheCurrentPresetWithoutApplyingIt)
+{
+    EXPECT_EQ (strip().factoryPresetBox.getNumItems(), 18);
+    EXPECT_EQ (strip().customPresetBox.getNumItems(), 0);
+    EXPECT_EQ (strip().factoryPresetBox.getText(), "Inferno Wrath");
+    EXPECT_EQ (strip().customPresetBox.getTextWhenNothingSelected(), "Custom presets");
+
+    runMessageLoop();
+    EXPECT_FALSE (processor->fadeInRequested.load());
+    EXPECT_EQ (processor->presetSlotNames[0], "Planet Crusher");
+    EXPECT_FALSE (processor->irEnabled.load());
+}
+
+TEST_F (PresetStrip, aChosenPresetIsAppliedAndTheSoundFollowsIt)
+{
+    choose (strip().factoryPresetBox, "Lushness");
+
+    EXPECT_EQ (current(), "Lushness");
+    EXPECT_TRUE (processor->fadeInRequested.load());
+    EXPECT_EQ (processor->presetSlotNames[0], "Lushness") << "before any slot button, slot 1 takes the name";
+    EXPECT_EQ (stateProperty ("currentMainKnobID"), "amp gain");
+
+    // Lushness: amp 1 at gain 3.0, thickness -2.2, presence 3.0, factory impulse response 15.
+    EXPECT_EQ (processor->ampModelIndex.load(), 4);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), -2.2f);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[1].load(), -4.4f);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[2].load(), 6.0f);
+    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 15);
+    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[14]);
+    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+
+    // Choosing the item that is already selected does nothing.
+    processor->fadeInRequested = false;
+    choose (strip().factoryPresetBox, "Lushness");
+    EXPECT_FALSE (processor->fadeInRequested.load());
+
+    // The large knob's labels name the preset (Eternal Abyss keeps impulse
+    // response 15, so no list change retitles the knob afterwards).
+    surface->knobValueLabel.setText ("5.0", juce::dontSendNotification);
+    choose (strip().factoryPresetBox, "Eternal Abyss");
+    EXPECT_EQ (surface->knobNameLabel.getText(), "Eternal Abyss");
+    EXPECT_EQ (surface->knobValueLabel.getText(), "");
+    EXPECT_EQ (processor->ampModelIndex.load(), 1);
+}
+
+TEST_F (PresetStrip, aPresetOfTheCustomListClearsTheFactoryList)
+{
+    // A user preset that last touched the custom impulse-response list.
+    processor->parameterState.state.setProperty ("lastTouchedDropdown", false, nullptr);
+    writeUserPreset ("Mine");
+    strip().loadPresetList (true, juce::dontSendNotification);
+    strip().presetTargetSlot = 4;
+
+    choose (strip().customPresetBox, "Mine");
+    EXPECT_EQ (current(), "Mine");
+    EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
+    EXPECT_EQ (processor->presetSlotNames[3], "Mine");
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
+
+    choose (strip().factoryPresetBox, "Arise");
+    EXPECT_EQ (strip().customPresetBox.getSelectedId(), 0);
+    EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+}
+
+TEST_F (PresetStrip, stepsWrapAroundTheWholeList)
+{
+    struct StepCase
+    {
+        const char* from;
+        bool next;
+        const char* to;
+    };
+
+    const auto step = [this] (const StepCase& c)
+    {
+        SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
+        processor->presetManager->applyPresetFile (c.from);
+        strip().loadPresetList (false, juce::dontSendNotification);
+        processor->fadeInRequested = false;
+
+        click (c.next ? strip().nextButton : strip().previousButton);
+
+        EXPECT_EQ (current(), c.to);
+        const bool toUserPreset = ! Service::factoryPresetNames.contains (c.to);
+        auto& shown = toUserPreset ? strip().customPresetBox : strip().factoryPresetBox;
+        auto& other = toUserPreset ? strip().factoryPresetBox : strip().customPresetBox;
+        EXPECT_EQ (shown.getText(), c.to);
+        EXPECT_EQ (other.getSelectedId(), 0);
+        // The list's change applies the same preset again, with the fade-in.
+        EXPECT_TRUE (processor->fadeInRequested.load());
+        EXPECT_EQ (processor->presetSlotNames[0], c.to);
+    };
+
+    // Only the factory presets.
+    for (const auto& c : { StepCase { "Planet Crusher", false, "Inferno Wrath" },
+                           StepCase { "Inferno Wrath", true, "Planet Crusher" },
+                           StepCase { "Hellbound", true, "Bloodshed" } })
+        step (c);
+
+    // Two user presets, listed newest first after the factory ones.
+    writeUserPreset ("Older");
+    waitForNextCreationTime();
+    writeUserPreset ("Newer");
+
+    for (const auto& c : { StepCase { "Planet Crusher", false, "Older" },
+                           StepCase { "Older", true, "Planet Crusher" },
+                           StepCase { "Inferno Wrath", true, "Newer" },
+                           StepCase { "Newer", false, "Inferno Wrath" },
+                           StepCase { "Newer", true, "Older" } })
+        step (c);
+}
+
+TEST_F (PresetStrip, deleteRemovesTheCurrentPresetsFileAndClearsBothLists)
+{
+    writeUserPreset ("Doomed");
+    strip().loadPresetList (false, juce::dontSendNotification);
+    ASSERT_EQ (strip().customPresetBox.getText(), "Doomed");
+    const auto gainBefore = parameterValue ("amp gain");
+
+    click (strip().deleteButton);
+    EXPECT_FALSE (presetFile ("Doomed").exists());
+    EXPECT_EQ (strip().customPresetBox.getNumItems(), 0);
+    EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
+    EXPECT_EQ (strip().customPresetBox.getSelectedId(), 0);
+    EXPECT_EQ (current(), "");
+    EXPECT_EQ (parameterValue ("amp gain"), gainBefore) << "the state stays";
+
+    // A deleted factory preset keeps its item; choosing it changes nothing.
+    choose (strip().factoryPresetBox, "Arise");
+    click (strip().deleteButton);
+    EXPECT_FALSE (presetFile ("Arise").exists());
+    EXPECT_TRUE (items (strip().factoryPresetBox).contains ("Arise"));
+    setParameterValue ("amp gain", 2.0f);
+    choose (strip().factoryPresetBox, "Arise");
+    EXPECT_EQ (parameterValue ("amp gain"), 2.0f);
+    EXPECT_EQ (surface->knobNameLabel.getText(), "Arise");
+
+    // Deleting with no current preset deletes nothing and still clears the lists.
+    processor->presetManager->removePresetFile (current());
+    click (strip().deleteButton);
+    EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
+    EXPECT_EQ (strip().factoryPresetBox.getNumItems(), 18);
+}
+
+TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
+{
+    choose (strip().factoryPresetBox, "Hellbound");
+    processor->presetSlotNames[4] = "Fifth";
+    processor->mainKnobParameterId = "presence";
+    processor->selectedButtonName = "eq";
+    processor->fadeInRequested = false;
+    setParameterValue ("reverb", 0.25f);
+
+    // Chosen in another folder: only its name counts.
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("My Riff.preset");
+    strip().saveChosenPreset (elsewhere);
+    runMessageLoop();
+
+    EXPECT_FALSE (elsewhere.exists());
+    ASSERT_TRUE (presetFile ("My Riff").existsAsFile());
+    EXPECT_EQ (items (strip().customPresetBox), juce::StringArray ("My Riff"));
+    EXPECT_EQ (strip().customPresetBox.getText(), "My Riff");
+    EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
+    EXPECT_EQ (current(), "My Riff");
+    EXPECT_TRUE (processor->fadeInRequested.load());
+    EXPECT_EQ (surface->knobNameLabel.getText(), "My Riff");
+    EXPECT_EQ (processor->presetSlotNames[0], "My Riff");
+
+    const auto saved = juce::parseXML (presetFile ("My Riff"));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("presetName"), "My Riff");
+    EXPECT_EQ (saved->getStringAttribute ("currentMainKnobID"), "presence");
+    EXPECT_EQ (saved->getStringAttribute ("savedButton"), "eq");
+    EXPECT_EQ (saved->getIntAttribute ("irOption"), 17); // Hellbound's impulse response
+    EXPECT_EQ (saved->getStringAttribute ("p5n"), "Fifth");
+    EXPECT_FALSE (saved->getBoolAttribute ("irVisibility", true));
+    EXPECT_FLOAT_EQ (parameterValue ("reverb"), 0.25f);
+
+    // A newer save comes first.
+    waitForNextCreationTime();
+    strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Second.preset"));
+    runMessageLoop();
+    EXPECT_EQ (items (strip().customPresetBox), juce::StringArray ("Second", "My Riff"));
+
+    // Saving under a factory name writes that file and lists the name once.
+    strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Arise.preset"));
+    runMessageLoop();
+    EXPECT_EQ (strip().factoryPresetBox.getText(), "Arise");
+    EXPECT_EQ (items (strip().customPresetBox).size(), 2);
+}
+
+TEST_F (PresetStrip, aRefusedNameWritesNothingAndActsAsACancelledDialog)
+{
+    choose (strip().factoryPresetBox, "Hellbound");
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto tooLong = juce::String::repeatedString ("x", 250);
+
+    // A cancelled dialog is the reference: it records the state properties and re-applies the current preset.
+    strip().saveChosenPreset (juce::File());
+    runMessageLoop();
+    const auto afterCancel = processor->parameterState.copyState().createXml()->toString();
+    ASSERT_EQ (current(), "Hellbound");
+
+    for (const auto& chosen : { folder.getChildFile ("back\\slash.preset"), folder.getChildFile (tooLong + ".preset"),
+                                folder.getChildFile ("..\\..\\escape.preset") })
+    {
+        SCOPED_TRACE (chosen.getFileName().substring (0, 40));
+        strip().saveChosenPreset (chosen);
+        runMessageLoop();
+
+        EXPECT_EQ (userPresetFileCount(), 0);
+        EXPECT_EQ (current(), "Hellbound");
+        EXPECT_EQ (strip().customPresetBox.getNumItems(), 0);
+        EXPECT_EQ (strip().factoryPresetBox.getText(), "Hellbound");
+        EXPECT_EQ (processor->parameterState.copyState().createXml()->toString(), afterCancel);
+    }
+}
+
+// A decaying pluck, the same in both channels.
+juce::AudioBuffer<float> pluck (int frames, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (2, frames);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const auto t = frame / sampleRate;
+        const auto sample = (float) (0.5 * std::exp (-6.0 * t) * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t));
+        buffer.setSample (0, frame, sample);
+        buffer.setSample (1, frame, sample);
+    }
+    return buffer;
+}
+
+TEST_F (PresetStrip, theRenderedToneChangesWithTheChosenPreset)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+
+    // Renders a pluck after a second of silence, which lets the model
+    // cross-fade and the preset fade-in end.
+    const auto render = [this]
+    {
+        juce::MidiBuffer midi;
+        for (int block = 0; block < (int) sampleRate / blockSize * 1 + 1; ++block)
+        {
+            juce::AudioBuffer<float> silence (2, blockSize);
+            silence.clear();
+            processor->processBlock (silence, midi);
+        }
+
+        auto tone = pluck ((int) sampleRate / 2, sampleRate);
+        juce::AudioBuffer<float> output (2, tone.getNumSamples());
+        for (int start = 0; start < tone.getNumSamples(); start += blockSize)
+        {
+            const int frames = juce::jmin (blockSize, tone.getNumSamples() - start);
+            juce::AudioBuffer<float> block (2, frames);
+            for (int channel = 0; channel < 2; ++channel)
+                block.copyFrom (channel, 0, tone, channel, start, frames);
+            processor->processBlock (block, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, block, channel, 0, frames);
+        }
+        return output;
+    };
+
+    choose (strip().factoryPresetBox, "Lushness");
+    const auto lushness = render();
+    EXPECT_EQ (processor->activeImpulseResponse, processor->factoryImpulseResponses[14]);
+    EXPECT_FLOAT_EQ (processor->toneBands[2].gainDb, 6.0f);
+
+    choose (strip().factoryPresetBox, "Planet Crusher");
+    const auto planetCrusher = render();
+    // Planet Crusher: amp 2 at gain 6.0 (model 29), thickness 1.2, presence -0.8, impulse response 7.
+    EXPECT_EQ (processor->ampModelIndex.load(), 29);
+    EXPECT_EQ (processor->activeAmpModel, processor->ampModels[29]);
+    EXPECT_EQ (processor->activeImpulseResponse, processor->factoryImpulseResponses[6]);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[2].load(), -1.6f);
+
+    // Each preset is heard: the two renders differ well beyond rounding.
+    double difference = 0.0, level = 0.0;
+    for (int frame = 0; frame < lushness.getNumSamples(); ++frame)
+    {
+        const auto a = lushness.getSample (0, frame), b = planetCrusher.getSample (0, frame);
+        difference += (a - b) * (a - b);
+        level += b * b;
+    }
+    EXPECT_GT (level, 1.0e-3);
+    EXPECT_GT (difference, 0.01 * level);
+}
+
+} // namespace
