@@ -125,6 +125,26 @@ TEST_F (EditorWindowTest, metersFollowAPlayingSignal)
     EXPECT_EQ (render.getPixelAt (meter.getCentreX(), meter.getY()), juce::Colours::black);
 }
 
+TEST_F (EditorWindowTest, timerRepaintsTheMetersAndLampsButNeverTheArtwork)
+{
+    processor->prepareToPlay (48000.0, 480);
+    auto& window = openEditor();
+    runUntilRestored();
+    runMessageLoop (300);
+
+    // Every paint of the window refills its image members; a level that keeps
+    // changing keeps the meters repainting.
+    window.backgroundImage = {};
+    playSine (0.5f, 400);
+    EXPECT_FALSE (window.backgroundImage.isValid()) << "the window's artwork was painted again";
+    EXPECT_GT (window.inputLevelMeter.level, -60.0f);
+
+    // Painting still reaches the window itself when it is asked to.
+    window.repaint();
+    runMessageLoop (100);
+    EXPECT_TRUE (window.backgroundImage.isValid());
+}
+
 //==============================================================================
 // The first editor of a processor restores the stored buttons from its timer.
 
