@@ -559,18 +559,21 @@ namespace
 {
 
 // Whether the custom bank and list are the result of a scan started after
-// `before` was taken: a scan lists every "*.wav" file of the folder plus
-// "Off" and builds a new impulse response for each file. When the scan runs
-// synchronously this holds as soon as it returns; when the bank is built
-// elsewhere and handed over later, it holds once the hand-over has happened.
+// `before` was taken. A scan replaces the list's items and the bank together
+// ("Off" after the files) and builds a new impulse response for every file;
+// an empty bank is a scan's result only when the folder lists no WAV file.
+// A synchronous scan has completed when it returns; one that builds its bank
+// elsewhere completes when it hands the bank over on the message thread.
 bool customScanHasCompleted (const EqAudioProcessor& processor, const juce::File& folder,
                              const std::vector<std::weak_ptr<dsp::ImpulseResponse>>& before)
 {
     const auto& bank = processor.customImpulseResponses;
-    const auto fileCount = (size_t) folder.getNumberOfChildFiles (juce::File::findFiles, "*.wav");
 
-    if (bank.size() != fileCount || processor.customIrBox.getNumItems() != (int) fileCount + 1)
+    if (processor.customIrBox.getNumItems() != (int) bank.size() + 1)
         return false;
+
+    if (bank.empty())
+        return folder.getNumberOfChildFiles (juce::File::findFiles, "*.wav") == 0;
 
     return std::none_of (bank.begin(), bank.end(), [&before] (const auto& entry)
                          {

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "SurfaceTestSupport.h"
 
 #include <map>
@@ -139,6 +140,33 @@ TEST_F (CentralComponentsLayout, aNewSurfaceShowsTheKnobAndHidesTheGroupAndTheSt
     EXPECT_EQ (surface->inputGainLabel.getText(), "0.0 dB");
     EXPECT_EQ (surface->inputGainKnob.parameterId, "input gain");
     EXPECT_EQ (surface->outputGainKnob.parameterId, "output gain");
+}
+
+TEST_F (CentralComponentsLayout, aRenderShowsTheLitButtonsTheGroupAndTheStrip)
+{
+    openSurface (980);
+    surface->centralScale = 1.0;
+    surface->resized();
+    processor->bottomButtonRestorePending = false;
+    processor->presetButtonRestorePending = false;
+    processor->presetPanelVisible = true;
+    click (surface->irButton);
+    click (surface->p2Button);
+
+    const auto image = ControlTest::render (*surface);
+    ControlTest::keepRender (image, "control-surface-980");
+
+    // At scale 1.0 the buttons show their images pixel for pixel.
+    const auto litIr = ControlTest::decode (BinaryData::button_ir_on_png, BinaryData::button_ir_on_pngSize);
+    const auto unlitGain = ControlTest::decode (BinaryData::buttongainoff_png, BinaryData::buttongainoff_pngSize);
+    EXPECT_LE (ControlTest::channelDistance (image.getPixelAt (550 + 53, 747 + 32), litIr.getPixelAt (53, 32)), 2);
+    EXPECT_LE (ControlTest::channelDistance (image.getPixelAt (212 + 54, 746 + 34), unlitGain.getPixelAt (54, 34)), 2);
+
+    // The dark backdrop behind the group, where no control covers it, and the strip across the top.
+    EXPECT_EQ (image.getPixelAt (500, 728).getARGB(), 0xff282828u);
+    EXPECT_TRUE (surface->presetPanel.isVisible());
+    EXPECT_FALSE (surface->mainKnob.isVisible());
+    EXPECT_GT (image.getPixelAt (100, 20).getAlpha(), 0);
 }
 
 } // namespace

@@ -232,8 +232,8 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
 struct StepCase
 {
     const char* name;
-    bool factoryTouchedLast;
-    int factoryId, customId; // before the click
+    bool fromFactoryList; // the list chosen in before the click
+    int fromId;
     bool next;
     int expectedFactoryId, expectedCustomId, expectedLastIR;
 };
@@ -244,22 +244,24 @@ TEST_F (ImpulseResponseControls, theArrowsWalkBothListsAsOneRing)
     chooseCustomFile ("Cab.wav", 5);
 
     const StepCase cases[] = {
-        { "factory 18 >", true, 18, 5, true, factoryOff, 5, 19 },
-        { "factory Off >", true, factoryOff, 5, true, factoryOff, 1, 20 },
-        { "custom 2 >", false, factoryOff, 2, true, factoryOff, 3, 22 },
-        { "custom Off >", false, factoryOff, 5, true, 1, 5, 1 },
-        { "factory 5 <", true, 5, 5, false, 4, 5, 4 },
-        { "factory 1 <", true, 1, 5, false, factoryOff, 5, 24 },
-        { "custom 1 <", false, factoryOff, 1, false, factoryOff, 5, 19 },
-        { "custom 3 <", false, factoryOff, 3, false, factoryOff, 2, 21 },
+        { "factory 18 >", true, 18, true, factoryOff, 5, 19 },
+        { "factory Off >", true, factoryOff, true, factoryOff, 1, 20 },
+        { "custom 2 >", false, 2, true, factoryOff, 3, 22 },
+        { "custom Off >", false, 5, true, 1, 5, 1 },
+        { "factory 5 <", true, 5, false, 4, 5, 4 },
+        { "factory 1 <", true, 1, false, factoryOff, 5, 24 },
+        { "custom 1 <", false, 1, false, factoryOff, 5, 19 },
+        { "custom 3 <", false, 3, false, factoryOff, 2, 21 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->factoryIrBox.setSelectedId (c.factoryId, juce::dontSendNotification);
-        processor->customIrBox.setSelectedId (c.customId, juce::dontSendNotification);
-        processor->lastTouchedIrBox = c.factoryTouchedLast ? &processor->factoryIrBox : &processor->customIrBox;
+        // Chosen as a user does: the handler leaves the other list at "Off".
+        auto& from = c.fromFactoryList ? processor->factoryIrBox : processor->customIrBox;
+        from.setSelectedId (c.fromId, juce::sendNotificationAsync);
+        runMessageLoop();
+        processor->lastTouchedIrBox = &from;
 
         click (c.next ? surface->nextIrButton : surface->previousIrButton);
 
