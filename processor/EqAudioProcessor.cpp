@@ -1,5 +1,7 @@
 #include "processor/EqAudioProcessor.h"
 
+#include "gui/EqAudioProcessorEditor.h"
+
 namespace
 {
 
@@ -112,7 +114,7 @@ juce::AudioProcessorEditor* EqAudioProcessor::createEditor()
         if (auto* applicationWindow = juce::TopLevelWindow::getTopLevelWindow (0))
             applicationWindow->setUsingNativeTitleBar (true);
 
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new EqAudioProcessorEditor (*this, parameterState);
 }
 
 bool EqAudioProcessor::hasEditor() const

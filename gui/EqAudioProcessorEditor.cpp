@@ -1,0 +1,225 @@
+#include "gui/EqAudioProcessorEditor.h"
+
+#include "BinaryData.h"
+#include "processor/EqAudioProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+// After the device and player classes it is built on.
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <cmath>
+
+namespace
+{
+
+juce::Image imageFromCache (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+// An image drawn at a design position: x and y scaled and truncated, its
+// pixel size scaled and truncated.
+void drawScaledImage (juce::Graphics& g, const juce::Image& image, double x, double y, double scale)
+{
+    g.drawImageWithin (image, (int) (x * scale), (int) (y * scale), (int) (image.getWidth() * scale),
+                       (int) (image.getHeight() * scale), juce::RectanglePlacement::stretchToFit);
+}
+
+// A level of 0 dB or more lights the lamp; nothing but a click on it puts it
+// out again. A level that is not a number compares false and lights nothing.
+void showLevel (Gui::HorizontalMeter& meter, Gui::clipIndicator& lamp, float levelDb)
+{
+    meter.level = levelDb;
+    if (levelDb >= 0.0f)
+        lamp.clipped = true;
+}
+
+constexpr int settingsWidth = 500;
+constexpr int settingsHeight = 550;
+const juce::Colour settingsBackground { 0xff050505 };
+
+} // namespace
+
+EqAudioProcessorEditor::ResizeButton::ResizeButton()
+    : HoverImageButton ("ResizeButton",
+                        imageFromCache (BinaryData::resize_png, BinaryData::resize_pngSize),
+                        imageFromCache (BinaryData::resizehover_png, BinaryData::resizehover_pngSize))
+{
+}
+
+EqAudioProcessorEditor::SettingsButton::SettingsButton()
+    : HoverImageButton ("SettingsButton",
+                        imageFromCache (BinaryData::settingsgear_png, BinaryData::settingsgear_pngSize),
+                        imageFromCache (BinaryData::settingsgearhover_png, BinaryData::settingsgearhover_pngSize))
+{
+}
+
+EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::AudioProcessorValueTreeState& state)
+    : juce::AudioProcessorEditor (owner),
+      editorScale (owner.uiScale),
+      parameterState (state),
+      stateTree (state.state),
+      audioProcessor (owner),
+      centralComponents (BinaryData::buttonbigdial_png, BinaryData::buttonbigdial_pngSize, owner, state,
+                         BinaryData::rotarydial_png, BinaryData::rotarydial_pngSize)
+{
+    inputLevelMeter.level = -60.0f;
+    outputLevelMeter.level = -60.0f;
+    inputClipLamp.level = -60.0f;
+    outputClipLamp.level = -60.0f;
+    inputClipLamp.clipped = false;
+    outputClipLamp.clipped = false;
+
+    // At the editor's sizes the meters and the lamps (at most 3 pixels high)
+    // paint every pixel they cover, so the timer's repaints need not redraw
+    // the artwork behind them.
+    for (juce::Component* display : { static_cast<juce::Component*> (&inputLevelMeter), static_cast<juce::Component*> (&outputLevelMeter),
+                                      static_cast<juce::Component*> (&inputClipLamp), static_cast<juce::Component*> (&outputClipLamp) })
+        display->setOpaque (true);
+
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+    {
+        addAndMakeVisible (settingsButton);
+        settingsButton.addListener (this);
+    }
+
+    startTimer (10);
+
+    addAndMakeVisible (inputLevelMeter);
+    addAndMakeVisible (outputLevelMeter);
+    addAndMakeVisible (inputClipLamp);
+    addAndMakeVisible (outputClipLamp);
+    addAndMakeVisible (centralComponents);
+    resizeButton.addListener (this);
+    addAndMakeVisible (resizeButton);
+
+    setSize ((int) (designWidth * editorScale), (int) (designHeight * editorScale));
+}
+
+EqAudioProcessorEditor::~EqAudioProcessorEditor()
+{
+    stopTimer();
+    settingsButton.removeListener (this);
+    resizeButton.removeListener (this);
+    if (settingsDialog != nullptr)
+        delete settingsDialog.getComponent();
+}
+
+void EqAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.setColour (juce::Colours::white);
+
+    const double s = editorScale;
+
+    backgroundImage = imageFromCache (BinaryData::VexmireBackground_png, BinaryData::VexmireBackground_pngSize);
+    g.drawImageWithin (backgroundImage, 0, 0, getWidth(), getHeight(), juce::RectanglePlacement::stretchToFit);
+
+    lightLinesImage = imageFromCache (BinaryData::Vexmirebglight_png, BinaryData::Vexmirebglight_pngSize);
+    const double linesWidth = lightLinesImage.getWidth() * s;
+    const double linesHeight = lightLinesImage.getHeight() * s;
+    g.drawImageWithin (lightLinesImage, (int) ((getWidth() - linesWidth) * 0.5), (int) ((getHeight() - linesHeight) * 0.5),
+                       (int) linesWidth, (int) linesHeight, juce::RectanglePlacement::stretchToFit);
+
+    bigKnobBodyImage = imageFromCache (BinaryData::buttonbig_png, BinaryData::buttonbig_pngSize);
+    drawScaledImage (g, bigKnobBodyImage, 287.0, 309.5, s);
+
+    inputKnobBodyImage = imageFromCache (BinaryData::rotary_png, BinaryData::rotary_pngSize);
+    drawScaledImage (g, inputKnobBodyImage, 131.0, 104.0, s);
+
+    outputKnobBodyImage = imageFromCache (BinaryData::rotary_png, BinaryData::rotary_pngSize);
+    drawScaledImage (g, outputKnobBodyImage, 803.0, 104.0, s);
+}
+
+void EqAudioProcessorEditor::resized()
+{
+    centralComponents.setBounds (0, 0, getWidth(), getHeight());
+    centralComponents.toBack();
+
+    // Fractions of the window; JUCE rounds each of x, y, width and height.
+    inputLevelMeter.setBoundsRelative (0.11846939f, 0.11734694f, 0.0051020407f, 0.039285716f);
+    inputClipLamp.setBoundsRelative (0.11846939f, 0.1122449f, 0.0051020407f, 0.0030612245f);
+    outputLevelMeter.setBoundsRelative (0.88561225f, 0.11734694f, 0.0051020407f, 0.039285716f);
+    outputClipLamp.setBoundsRelative (0.88561225f, 0.1122449f, 0.0051020407f, 0.0030612245f);
+    resizeButton.setBoundsRelative (0.93265307f, 0.9403061f, 0.057142857f, 0.05612245f);
+    settingsButton.setBoundsRelative (0.01377551f, 0.9403061f, 0.057142857f, 0.05612245f);
+}
+
+void EqAudioProcessorEditor::timerCallback()
+{
+    showLevel (inputLevelMeter, inputClipLamp, audioProcessor.getInputLevelDb());
+    showLevel (outputLevelMeter, outputClipLamp, audioProcessor.getOutputLevelDb());
+
+    // Only these four: repainting the whole window a hundred times a second
+    // would cost a core in a software renderer.
+    inputLevelMeter.repaint();
+    inputClipLamp.repaint();
+    outputLevelMeter.repaint();
+    outputClipLamp.repaint();
+
+    if (! (audioProcessor.presetButtonRestorePending && audioProcessor.bottomButtonRestorePending))
+        return;
+
+    // The first restore of a processor that never had its state saved or
+    // restored recalls the slot's preset; every later one only shows its name.
+    bool quiet = true;
+    if (! stateTree.hasProperty ("firstLoad"))
+    {
+        stateTree.setProperty ("firstLoad", false, nullptr);
+        quiet = false;
+    }
+
+    centralComponents.restoreSelectedButtons (audioProcessor.mainKnobIndex, audioProcessor.lastPresetSlot, quiet);
+}
+
+void EqAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &resizeButton)
+        toggleScale();
+    else if (button == &settingsButton)
+        openAudioSettings();
+}
+
+void EqAudioProcessorEditor::toggleScale()
+{
+    const double newScale = editorScale == 1.0 ? 0.75 : 1.0;
+    editorScale = newScale;
+    centralComponents.centralScale = newScale;
+
+    setBounds (getX(), getY(), (int) (designWidth * newScale), (int) (designHeight * newScale));
+    resized();
+    repaint();
+}
+
+void EqAudioProcessorEditor::openAudioSettings()
+{
+    if (audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    juce::StandalonePluginHolder* holder = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents() && holder == nullptr; ++i)
+        if (auto* window = dynamic_cast<juce::StandaloneFilterWindow*> (desktop.getComponent (i)))
+            holder = window->getPluginHolder();
+
+    // The standalone program always has its main window; without one there is
+    // no device manager to show.
+    if (holder == nullptr)
+        return;
+
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (holder->deviceManager, 0, 2, 0, 2, true, true, true, true);
+    selector->setLookAndFeel (&settingsLookAndFeel);
+    selector->setSize (settingsWidth, settingsHeight);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Settings";
+    options.dialogBackgroundColour = settingsBackground;
+    options.content.setOwned (selector.release());
+    options.componentToCentreAround = nullptr;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+
+    settingsDialog = options.launchAsync();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui/CentralComponents.h"
+#include "gui/CustomLookAndFeel1.h"
+#include "gui/ClipIndicator.h"
+#include "gui/HorizontalMeter.h"
+#include "gui/HoverImageButton.h"
+
+class EqAudioProcessor;
+
+// The system's one editor window, built by EqAudioProcessor::createEditor()
+// each time the editor opens. A fixed 980 × 980 design shown at scale 0.75 or
+// 1.0: it paints the background art and the fixed knob bodies, hosts the
+// control surface behind everything else, and above it the level meters, their
+// clip lamps, the resize button and, in the standalone program only, the
+// settings button that opens the audio device settings.
+//
+// A 10 ms timer feeds the meters and lamps and, in the first editor a processor
+// shows, restores the stored bottom and preset-slot buttons once.
+//
+// Message thread only. The host or the standalone shell owns the editor; the
+// processor outlives it.
+class EqAudioProcessorEditor : public juce::AudioProcessorEditor,
+                               public juce::Timer,
+                               public juce::Button::Listener
+{
+public:
+    EqAudioProcessorEditor (EqAudioProcessor& owner, juce::AudioProcessorValueTreeState& state);
+    ~EqAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+    void buttonClicked (juce::Button* button) override;
+
+    class ResizeButton : public HoverImageButton
+    {
+    public:
+        ResizeButton();
+    };
+
+    class SettingsButton : public HoverImageButton
+    {
+    public:
+        SettingsButton();
+    };
+
+    // Members in construction order; the attachments and listeners of the
+    // children go before the children do.
+    double editorScale;
+    CustomLookAndFeel1 settingsLookAndFeel; // content of the audio settings dialog
+    const int designWidth = 980;
+    const int designHeight = 980;
+    juce::AudioProcessorValueTreeState& parameterState;
+    // The tree as it stood when the editor was built: a preset or a restored
+    // host state replaces the live tree, this handle keeps the old one.
+    juce::ValueTree stateTree;
+    EqAudioProcessor& audioProcessor;
+
+    Gui::HorizontalMeter inputLevelMeter;
+    Gui::HorizontalMeter outputLevelMeter;
+    Gui::clipIndicator inputClipLamp;
+    Gui::clipIndicator outputClipLamp;
+
+    // Refilled from the image cache by every paint, so the decoded images stay
+    // referenced while the editor is open.
+    juce::Image backgroundImage;
+    juce::Image lightLinesImage;
+    juce::Image bigKnobBodyImage;
+    juce::Image inputKnobBodyImage;
+    juce::Image outputKnobBodyImage;
+
+    // The processor's updateMainKnobSelection() reaches the surface through here.
+    CentralComponents centralComponents;
+
+    ResizeButton resizeButton;
+    SettingsButton settingsButton; // a child in the standalone program only
+
+private:
+    void toggleScale();
+    void openAudioSettings();
+
+    // The settings dialog, while it is open; closed with the editor so that it
+    // never draws with a look-and-feel that has gone.
+    juce::Component::SafePointer<juce::DialogWindow> settingsDialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessorEditor)
+};

@@ -1,0 +1,215 @@
+#include "EditorTestSupport.h"
+#include "ImageComparison.h"
+
+#include <limits>
+
+namespace
+{
+
+using EditorWindowTest = EditorTest;
+
+TEST_F (EditorWindowTest, opensAt735AndTheResizeButtonTogglesBetweenTheTwoSizes)
+{
+    auto& window = openEditor();
+    EXPECT_EQ (window.getWidth(), 735);
+    EXPECT_EQ (window.getHeight(), 735);
+    EXPECT_EQ (window.inputLevelMeter.getBounds(), juce::Rectangle<int> (87, 86, 4, 29));
+    EXPECT_EQ (window.centralComponents.getBounds(), window.getLocalBounds());
+
+    window.resizeButton.triggerClick();
+    runMessageLoop();
+    EXPECT_EQ (window.getWidth(), 980);
+    EXPECT_EQ (window.getHeight(), 980);
+    EXPECT_EQ (window.editorScale, 1.0);
+    EXPECT_EQ (window.centralComponents.centralScale, 1.0);
+    EXPECT_EQ (window.centralComponents.getBounds(), window.getLocalBounds());
+    EXPECT_EQ (window.resizeButton.getBounds(), juce::Rectangle<int> (914, 922, 56, 55));
+    EXPECT_EQ (window.outputClipLamp.getBounds(), juce::Rectangle<int> (868, 110, 5, 3));
+
+    window.resizeButton.triggerClick();
+    runMessageLoop();
+    EXPECT_EQ (window.getWidth(), 735);
+    EXPECT_EQ (window.centralComponents.centralScale, 0.75);
+
+    // A closed 980 editor comes back at 735: the scale is the window's own.
+    window.resizeButton.triggerClick();
+    runMessageLoop();
+    ASSERT_EQ (window.getWidth(), 980);
+    closeEditor();
+    EXPECT_EQ (processor->uiScale, 0.75);
+    EXPECT_EQ (openEditor().getWidth(), 735);
+}
+
+TEST_F (EditorWindowTest, controlSurfaceLiesBehindMetersLampsAndResizeButtonAndPluginsHaveNoSettingsButton)
+{
+    auto& window = openEditor();
+
+    ASSERT_EQ (window.getNumChildComponents(), 6);
+    EXPECT_EQ (window.getChildComponent (0), &window.centralComponents);
+    EXPECT_EQ (window.getChildComponent (1), &window.inputLevelMeter);
+    EXPECT_EQ (window.getChildComponent (2), &window.outputLevelMeter);
+    EXPECT_EQ (window.getChildComponent (3), &window.inputClipLamp);
+    EXPECT_EQ (window.getChildComponent (4), &window.outputClipLamp);
+    EXPECT_EQ (window.getChildComponent (5), &window.resizeButton);
+    EXPECT_EQ (window.settingsButton.getParentComponent(), nullptr);
+
+    // A click at the resize button's place reaches it, not the surface.
+    const auto centre = window.resizeButton.getBounds().getCentre();
+    EXPECT_EQ (window.getComponentAt (centre), &window.resizeButton);
+}
+
+TEST_F (EditorWindowTest, pluginEditorLeavesTheHostsOnlyWindowAlone)
+{
+    // The test program hosts the processor as a plug-in wrapper would; its one
+    // top-level window keeps the title bar it has.
+    juce::DocumentWindow hostWindow ("Host", juce::Colours::black, juce::DocumentWindow::allButtons);
+    hostWindow.setUsingNativeTitleBar (false);
+    hostWindow.setVisible (true);
+    ASSERT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 1);
+
+    std::unique_ptr<juce::AudioProcessorEditor> built (processor->createEditor());
+    EXPECT_NE (dynamic_cast<EqAudioProcessorEditor*> (built.get()), nullptr);
+    EXPECT_FALSE (hostWindow.isUsingNativeTitleBar());
+}
+
+TEST_F (EditorWindowTest, clipLampsLatchFromZeroDecibelsAndStayLitUntilClicked)
+{
+    struct Case
+    {
+        float levelDb;
+        bool latches;
+    };
+    const Case cases[] = { { 0.0f, true }, { -0.1f, false }, { 3.0f, true }, { std::numeric_limits<float>::quiet_NaN(), false } };
+
+    auto& window = openEditor();
+    window.stopTimer();
+
+    for (const auto& c : cases)
+    {
+        window.inputClipLamp.clipped = false;
+        window.outputClipLamp.clipped = false;
+        processor->inputLevelDb.store (c.levelDb);
+        processor->outputLevelDb.store (-30.0f);
+        window.timerCallback();
+
+        EXPECT_EQ (window.inputClipLamp.clipped, c.latches) << "level " << c.levelDb;
+        EXPECT_FALSE (window.outputClipLamp.clipped) << "level " << c.levelDb;
+        EXPECT_TRUE (window.inputLevelMeter.level == c.levelDb || std::isnan (c.levelDb));
+        EXPECT_EQ (window.outputLevelMeter.level, -30.0f);
+    }
+
+    processor->outputLevelDb.store (0.0f);
+    window.timerCallback();
+    processor->outputLevelDb.store (-40.0f);
+    window.timerCallback();
+    EXPECT_TRUE (window.outputClipLamp.clipped) << "a latched lamp stays lit when the level falls";
+    EXPECT_EQ (window.outputLevelMeter.level, -40.0f);
+}
+
+TEST_F (EditorWindowTest, metersFollowAPlayingSignal)
+{
+    processor->prepareToPlay (48000.0, 480);
+    auto& window = openEditor();
+    runUntilRestored();
+
+    playSine (0.5f, 400);
+    EXPECT_GT (window.inputLevelMeter.level, -20.0f);
+    EXPECT_LT (window.inputLevelMeter.level, 0.0f);
+    EXPECT_GT (window.outputLevelMeter.level, -60.0f);
+
+    // The bar shows in the window: white rising from the meter's bottom edge.
+    const auto render = window.createComponentSnapshot (window.getLocalBounds());
+    EXPECT_TRUE (ImageComparison::writePng (render, juce::File (VEXMIRE_GUI_RENDER_DIR).getChildFile ("editor-playing.png")));
+    const auto meter = window.inputLevelMeter.getBounds();
+    EXPECT_EQ (render.getPixelAt (meter.getCentreX(), meter.getBottom() - 1), juce::Colours::white);
+    EXPECT_EQ (render.getPixelAt (meter.getCentreX(), meter.getY()), juce::Colours::black);
+}
+
+TEST_F (EditorWindowTest, timerRepaintsTheMetersAndLampsButNeverTheArtwork)
+{
+    processor->prepareToPlay (48000.0, 480);
+    auto& window = openEditor();
+    runUntilRestored();
+    runMessageLoop (300);
+
+    // Every paint of the window refills its image members; a level that keeps
+    // changing keeps the meters repainting.
+    window.backgroundImage = {};
+    playSine (0.5f, 400);
+    EXPECT_FALSE (window.backgroundImage.isValid()) << "the window's artwork was painted again";
+    EXPECT_GT (window.inputLevelMeter.level, -60.0f);
+
+    // Painting still reaches the window itself when it is asked to.
+    window.repaint();
+    runMessageLoop (100);
+    EXPECT_TRUE (window.backgroundImage.isValid());
+}
+
+//==============================================================================
+// The first editor of a processor restores the stored buttons from its timer.
+
+TEST_F (EditorWindowTest, firstTickRecallsTheStoredSlotAndLaterTicksOnlyShowItsName)
+{
+    auto& window = openEditor();
+    window.stopTimer();
+    auto& surface = window.centralComponents;
+    ASSERT_FALSE (processor->parameterState.state.hasProperty ("firstLoad"));
+
+    window.timerCallback();
+    EXPECT_TRUE (processor->parameterState.state.hasProperty ("firstLoad"));
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
+    EXPECT_FALSE (surface.restoreQuietly);
+    runMessageLoop();
+    EXPECT_EQ (litIndex (surface.bottomButtons), 0);
+    EXPECT_EQ (litIndex (surface.presetSlotButtons), 0);
+    EXPECT_TRUE (processor->bottomButtonRestorePending);
+
+    window.timerCallback();
+    EXPECT_TRUE (surface.restoreQuietly);
+    runMessageLoop();
+    EXPECT_FALSE (processor->bottomButtonRestorePending);
+    EXPECT_FALSE (processor->presetButtonRestorePending);
+    EXPECT_EQ (litIndex (surface.bottomButtons), 0);
+    EXPECT_EQ (litIndex (surface.presetSlotButtons), 0);
+}
+
+TEST_F (EditorWindowTest, storedSlotIsRecalledAndItsPresetReselectsTheGainButton)
+{
+    processor->mainKnobIndex = 4;
+    processor->lastPresetSlot = 2;
+    auto& window = openEditor();
+    runUntilRestored();
+
+    // Reverb and p3 are clicked; p3's preset is applied, and an applied
+    // preset hands the large knob back to the gain button.
+    EXPECT_EQ (litIndex (window.centralComponents.presetSlotButtons), 2);
+    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Bloodshed");
+    EXPECT_EQ (litIndex (window.centralComponents.bottomButtons), 0);
+    EXPECT_EQ (window.centralComponents.mainKnob.parameterId, "amp gain");
+    EXPECT_FALSE (processor->bottomButtonRestorePending && processor->presetButtonRestorePending);
+}
+
+TEST_F (EditorWindowTest, withOnlyOneRestoreFlagSetTheTimerRestoresNothing)
+{
+    processor->presetButtonRestorePending = false;
+    auto& window = openEditor();
+    runMessageLoop (200);
+
+    EXPECT_EQ (litIndex (window.centralComponents.bottomButtons), -1);
+    EXPECT_EQ (litIndex (window.centralComponents.presetSlotButtons), -1);
+    EXPECT_FALSE (processor->parameterState.state.hasProperty ("firstLoad"));
+}
+
+TEST_F (EditorWindowTest, onceTheHostHasSavedTheStateEveryRestoreIsQuiet)
+{
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    auto& window = openEditor();
+    window.stopTimer();
+    window.centralComponents.restoreQuietly = false;
+    window.timerCallback();
+    EXPECT_TRUE (window.centralComponents.restoreQuietly);
+}
+
+} // namespace
