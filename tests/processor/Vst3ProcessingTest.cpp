@@ -2,8 +2,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
-#include "PluckedTone.h"
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -23,9 +21,22 @@ constexpr int toneLength = 12 * largestBlock;
 // output depends on the block size.
 constexpr double settledAfterSeconds = 0.3;
 
+// A guitar-like test signal: an A2 string plucked at the start and again half
+// a second later, its harmonics decaying, the upper ones faster.
 Channels pluckedTone (double sampleRate)
 {
-    return vexmire::test::pluckedTone (sampleRate, toneLength, channelCount);
+    std::vector<float> tone ((size_t) toneLength);
+    const auto secondPluck = (int) (sampleRate * 0.5);
+    for (int frame = 0; frame < toneLength; ++frame)
+    {
+        const auto time = (double) (frame < secondPluck ? frame : frame - secondPluck) / sampleRate;
+        double sample = 0.0;
+        for (int harmonic = 1; harmonic <= 8; ++harmonic)
+            sample += std::exp (-time * (3.0 + 2.0 * harmonic)) / harmonic
+                      * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * harmonic * time);
+        tone[(size_t) frame] = (float) (0.3 * sample);
+    }
+    return Channels ((size_t) channelCount, tone);
 }
 
 // The built bundle, hosted the way a VST3 host loads it. Every instance builds

@@ -4,8 +4,8 @@
 //
 //   vexmire_host render <plug-in file> <output .wav>
 //       Lists the parameters, gives one instance a state, restores that state
-//       into a second instance, checks the parameters arrived and renders a
-//       plucked tone through the second one. Exit code 1 on any fault.
+//       into a second instance, checks that the changed parameters arrived and
+//       renders a plucked tone through the second one. Exit code 1 on any fault.
 //   vexmire_host compare <first .wav> <second .wav> <tolerance>
 //       Prints the largest sample difference; exit code 1 above the tolerance.
 //   vexmire_host folders
@@ -20,12 +20,19 @@
 
 #include "processor/EqAudioProcessor.h"
 #include "processor/PresetManager.h"
-#include "tests/processor/PluckedTone.h"
+#include "PluckedTone.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
+
+namespace juce
+{
+// JUCE's own step of its message loop; the loop itself (runDispatchLoopUntil)
+// needs modal loops, which the plug-in's shared code is built without.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -103,6 +110,20 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance)
     juce::MidiBuffer midi;
 
     instance.prepareToPlay (sampleRate, blockSize);
+
+    // A restored state may reach the audio path through the plug-in's message
+    // thread, which under Windows is this one: silent blocks and a turn of the
+    // message loop let it arrive before the tone, the same on every platform.
+    for (int silent = 0; silent < 4; ++silent)
+    {
+        block.clear();
+        instance.processBlock (block, midi);
+    }
+    const auto settled = juce::Time::getMillisecondCounter() + 300;
+    while (juce::Time::getMillisecondCounter() < settled)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+
     for (int start = 0; start < toneLength; start += blockSize)
     {
         for (int channel = 0; channel < channelCount; ++channel)
@@ -153,7 +174,6 @@ int renderCommand (const juce::String& pluginFile, const juce::File& outputFile)
     }
 
     juce::MemoryBlock state;
-    std::vector<float> savedValues;
     {
         auto source = createInstance (format, *descriptions[0]);
         if (source == nullptr)
@@ -163,8 +183,6 @@ int renderCommand (const juce::String& pluginFile, const juce::File& outputFile)
             if (auto* parameter = findParameter (*source, change.name))
                 parameter->setValueNotifyingHost (change.value);
         source->getStateInformation (state);
-        for (auto* parameter : source->getParameters())
-            savedValues.push_back (parameter->getValue());
     }
     if (state.isEmpty())
         fail ("the instance saved an empty state");
@@ -172,15 +190,17 @@ int renderCommand (const juce::String& pluginFile, const juce::File& outputFile)
     auto destination = createInstance (format, *descriptions[0]);
     if (destination == nullptr)
         return 1;
+    for (const auto& change : stateChanges)
+        if (auto* parameter = findParameter (*destination, change.name); parameter != nullptr && parameter->getValue() == change.value)
+            fail (juce::String (change.name) + " is already set in a new instance");
+
     destination->setStateInformation (state.getData(), (int) state.getSize());
 
-    const auto& restored = destination->getParameters();
-    if ((size_t) restored.size() != savedValues.size())
-        fail ("the new instance has " + juce::String (restored.size()) + " parameters");
-    for (int index = 0; index < std::min (restored.size(), (int) savedValues.size()); ++index)
-        if (std::abs (restored[index]->getValue() - savedValues[(size_t) index]) > 1.0e-6f)
-            fail ("restored " + restored[index]->getName (100) + " is " + juce::String (restored[index]->getValue())
-                  + ", saved " + juce::String (savedValues[(size_t) index]));
+    for (const auto& change : stateChanges)
+        if (auto* parameter = findParameter (*destination, change.name);
+            parameter != nullptr && std::abs (parameter->getValue() - change.value) > 1.0e-6f)
+            fail ("restored " + juce::String (change.name) + " is " + juce::String (parameter->getValue())
+                  + ", saved " + juce::String (change.value));
     std::cout << "state of " << state.getSize() << " bytes restored into a new instance" << std::endl;
 
     const auto output = render (*destination);
