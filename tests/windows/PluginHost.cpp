@@ -13,6 +13,7 @@
 //   vexmire_host presets
 //       Writes two user presets a second apart through the preset manager and
 //       checks that the one created later is listed first; removes them again.
+//       Under Windows, also checks the save dialog's file-name rules.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,6 +22,15 @@
 #include "processor/EqAudioProcessor.h"
 #include "processor/PresetManager.h"
 #include "PluckedTone.h"
+
+// The save dialog's file-name rules come with the editor; under Windows their
+// Windows branch is checked here once they exist.
+#if JUCE_WINDOWS && __has_include("gui/PresetFileName.h")
+ #include "gui/PresetFileName.h"
+ #define VEXMIRE_CHECK_PRESET_FILE_NAMES 1
+#else
+ #define VEXMIRE_CHECK_PRESET_FILE_NAMES 0
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -301,6 +311,24 @@ int presetsCommand()
 
     for (const auto& name : created)
         manager.removePresetFile (name);
+
+   #if VEXMIRE_CHECK_PRESET_FILE_NAMES
+    // Names the rules accept become preset files; "a:b", which POSIX would
+    // store, shows that the Windows rules are the ones in force.
+    for (const auto& name : juce::StringArray { "Riff", juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "berdrive 2")) })
+    {
+        if (! Gui::isUsablePresetName (name))
+            fail ("the save dialog refuses " + name);
+        manager.writePresetFile (name);
+        if (! manager.listPresetNames().contains (name))
+            fail ("a preset saved as " + name + " is not listed");
+        manager.removePresetFile (name);
+    }
+    for (const auto& name : juce::StringArray { "a:b", "CON", "trailing." })
+        if (Gui::isUsablePresetName (name))
+            fail ("the save dialog accepts " + name + ", which Windows cannot store");
+    std::cout << "save dialog names checked under the Windows rules" << std::endl;
+   #endif
     return failures == 0 ? 0 : 1;
 }
 
