@@ -1,7 +1,7 @@
 #include "AmpMeasurement.h"
 
 #include "ModelLoader.h"
-#include "Spectrum.h"
+#include "PowerSpectrum.h"
 
 #include <algorithm>
 #include <cmath>

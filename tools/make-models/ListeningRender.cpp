@@ -2,7 +2,7 @@
 
 #include "AmpMeasurement.h"
 #include "ModelLoader.h"
-#include "Spectrogram.h"
+#include "SonogramImage.h"
 
 #include "dsp/ImpulseResponse.h"
 #include "dsp/IrSampleData.h"

@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "PowerSpectrum.h"
 
 #include <cmath>
 #include <complex>

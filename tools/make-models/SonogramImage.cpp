@@ -1,7 +1,7 @@
-#include "Spectrogram.h"
+#include "SonogramImage.h"
 
 #include "PngFile.h"
-#include "Spectrum.h"
+#include "PowerSpectrum.h"
 
 #include <algorithm>
 #include <cmath>
