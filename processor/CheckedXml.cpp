@@ -9,6 +9,10 @@ constexpr juce::uint32 hostStateMagic = 0x21324356;
 
 size_t textLength (const char* bytes, size_t sizeInBytes)
 {
+    // An empty file's data may be a null pointer, which memchr may not see.
+    if (bytes == nullptr || sizeInBytes == 0)
+        return 0;
+
     const auto* end = static_cast<const char*> (std::memchr (bytes, 0, sizeInBytes));
     return end != nullptr ? (size_t) (end - bytes) : sizeInBytes;
 }
