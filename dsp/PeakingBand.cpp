@@ -96,6 +96,13 @@ bool coefficientsCurrent(const PeakingBand& band)
            == 0;
 }
 
+[[gnu::noinline]] float resetChannel(PeakingBand& band, int channel)
+{
+    band.s1[channel] = 0.0f;
+    band.s2[channel] = 0.0f;
+    return 0.0f;
+}
+
 float filter(PeakingBand& band, float x, int channel)
 {
     const auto& cached = band.cached;
@@ -105,6 +112,11 @@ float filter(PeakingBand& band, float x, int channel)
 
     const float w = cached.feedCoefficient * s1;
     const float v = x - w + a * s2;
+    // A state that is no longer finite would stay so for good: the channel
+    // starts afresh from silence instead.
+    if (!std::isfinite(v))
+        return resetChannel(band, channel);
+
     const float ap = (w - a * v) + s2;
     band.s2[channel] = s1;
     band.s1[channel] = v;

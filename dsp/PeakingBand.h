@@ -53,7 +53,9 @@ void peakingBandSetSampleRate(PeakingBand* band, float sampleRate);
 
 // Filters one sample of channel 0 or 1 and advances that channel's state.
 // The channel, a positive sample rate and a bandwidth below half the sample
-// rate are the caller's to guarantee; nothing is checked.
+// rate are the caller's to guarantee; nothing is checked. A channel whose
+// state would stop being finite (a NaN or infinite input, or state) is cleared
+// instead, and that sample gives 0.
 float peakingBandProcess(PeakingBand* band, float x, int channel);
 
 } // namespace dsp

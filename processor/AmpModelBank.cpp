@@ -113,6 +113,7 @@ void EqAudioProcessor::selectAmpModel()
 
 void EqAudioProcessor::requestAmpCrossfade()
 {
+    crossfadeEnd.cancel();
     if (auto* ampSmooth = parameterState.getParameter ("amp smooth"))
         ampSmooth->setValueNotifyingHost (1.0f);
 }

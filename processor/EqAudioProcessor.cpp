@@ -136,7 +136,7 @@ void EqAudioProcessor::setCurrentProgram (int) {}
 
 const juce::String EqAudioProcessor::getProgramName (int)
 {
-    return {};
+    return "Default";
 }
 
 void EqAudioProcessor::changeProgramName (int, const juce::String&) {}

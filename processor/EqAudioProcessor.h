@@ -9,6 +9,7 @@
 #include "dsp/noise_gate/Trigger.h"
 #include "neural/DSP.h"
 #include "processor/AudioParameters.h"
+#include "processor/CrossfadeEnd.h"
 #include "processor/CrossfadeLowpass.h"
 #include "processor/CustomIrScanner.h"
 #include "processor/ParameterFollower.h"
@@ -63,6 +64,7 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
+    // "Default": hosts that list programs need a name for the one program.
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -103,7 +105,8 @@ public:
     // processor's own follower may both ask for one change and it happens once.
     void selectAmpModel();
 
-    // Sets "amp smooth", notifying the host.
+    // Sets "amp smooth", notifying the host; a fade end that the message
+    // thread has not cleared yet no longer counts.
     void requestAmpCrossfade();
 
     //==============================================================================
@@ -271,6 +274,10 @@ public:
 
     // Looked up once; the audio callback reads the values through them. [audio]
     const AudioParameters audioParameters { AudioParameters::find (parameterState) };
+
+    // The audio thread marks the end of a cross-fade here; the message thread
+    // clears "amp smooth". [audio] mark only
+    CrossfadeEnd crossfadeEnd { *audioParameters.ampSmoothParameter };
 
     // Custom impulse responses of earlier scans that the audio thread may still
     // hold. The message thread keeps a reference to each until it is the only

@@ -5,6 +5,7 @@
 #include "processor/EqAudioProcessor.h"
 
 #include "BinaryData.h"
+#include "processor/CheckedXml.h"
 
 #include <array>
 
@@ -149,7 +150,7 @@ TempResourceFile EqAudioProcessor::writeResourceToTempFile (const char* data, in
     file.replaceWithData (data, (size_t) size);
 
     if (file.existsAsFile())
-        record.element = juce::parseXML (file.loadFileAsString());
+        record.element = parseCheckedXmlFile (file);
 
     return record;
 }

@@ -1,5 +1,8 @@
 #include "processor/EqAudioProcessor.h"
 
+#include "processor/CheckedXml.h"
+#include "processor/ExternalState.h"
+
 namespace
 {
 // Default slot names of an older version, which a restore replaces by the
@@ -38,24 +41,20 @@ void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // Checked before JUCE's parser sees it: a crafted chunk could hang it or
+    // make it read past the chunk.
+    const auto xml = parseCheckedHostState (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
 
     // A host may restore from a thread of its own while the plug-in's messages,
     // which also use this tree and the lists, run on another (Linux without an editor).
     const juce::MessageManagerLock messageThreadLock;
 
-    const auto stateType = parameterState.state.getType();
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+    const auto restored = stateTreeFromXml (*xml, parameterState, "a host state");
+    if (! restored.isValid())
         return;
 
-    // A root tag in other letter case is accepted; the tree keeps its own type.
-    auto restored = juce::ValueTree::fromXml (*xml);
-    if (restored.getType() != stateType)
-    {
-        juce::ValueTree renamed (stateType);
-        renamed.copyPropertiesAndChildrenFrom (restored, nullptr);
-        restored = renamed;
-    }
     parameterState.replaceState (restored);
 
     auto& state = parameterState.state;

@@ -1,5 +1,8 @@
 #include "processor/PresetManager.h"
 
+#include "processor/CheckedXml.h"
+#include "processor/ExternalState.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -26,10 +29,43 @@ juce::File presetFileFor (const juce::String& name)
     return file.getParentDirectory() == presetDirectory ? file : juce::File();
 }
 
+void logPresetProblem (const juce::String& what, const juce::File& file)
+{
+    juce::Logger::writeToLog ("Vexmire: " + what + " " + file.getFullPathName());
+}
+
+// Written under a name that the listing's "*.preset" does not match, then
+// renamed over the preset in one step: another instance listing the folder
+// meanwhile, or a save cut short, never shows a half-written preset.
 void writePresetText (const juce::XmlElement& element, const juce::File& file)
 {
-    // The default text format: declaration, line wrap 60, CR LF.
-    element.writeTo (file, juce::XmlElement::TextFormat());
+    // JUCE's replace would remove an empty folder of that name to make room.
+    if (file.isDirectory())
+    {
+        logPresetProblem ("cannot write the preset over the folder", file);
+        return;
+    }
+
+    const auto partial = file.getSiblingFile ("." + file.getFileName() + "."
+                                              + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                              + ".part");
+    bool written = false;
+    {
+        juce::FileOutputStream stream (partial);
+        if (stream.openedOk())
+        {
+            // The default text format: declaration, line wrap 60, CR LF.
+            element.writeTo (stream, juce::XmlElement::TextFormat());
+            stream.flush();
+            written = stream.getStatus().wasOk();
+        }
+    }
+
+    if (written && partial.replaceFileIn (file))
+        return;
+
+    partial.deleteFile();
+    logPresetProblem ("cannot write the preset", file);
 }
 } // namespace
 
@@ -50,8 +86,8 @@ const juce::String presetNameKey { "presetName" };
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     : parameterState (state)
 {
-    if (! presetDirectory.exists())
-        presetDirectory.createDirectory();
+    if (! presetDirectory.exists() && presetDirectory.createDirectory().failed())
+        logPresetProblem ("cannot create the preset folder", presetDirectory);
 
     parameterState.state.addListener (this);
     bindActivePresetName();
@@ -127,13 +163,23 @@ void PresetManager::applyPresetFile (const juce::String& name)
     if (! file.existsAsFile())
         return;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = parseCheckedXmlFile (file);
 
     if (xml == nullptr)
         return;
 
+    // Only a tree of the state's own type may become the state: any other
+    // would make the next host state restore refuse the saved session.
+    const auto tree = stateTreeFromXml (*xml, parameterState, file.getFullPathName());
+
+    if (! tree.isValid())
+    {
+        logPresetProblem ("refused a preset whose root is not the state type:", file);
+        return;
+    }
+
     // Rebinds activePresetName through valueTreeRedirected.
-    parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+    parameterState.replaceState (tree);
     activePresetName = name;
 }
 
@@ -173,8 +219,13 @@ void PresetManager::removePresetFile (const juce::String& name)
 
     const auto file = presetFileFor (name);
 
-    if (file.existsAsFile() && file.deleteFile())
+    if (! file.existsAsFile())
+        return;
+
+    if (file.deleteFile())
         activePresetName = juce::String();
+    else
+        logPresetProblem ("cannot delete the preset", file);
 }
 
 int PresetManager::stepToPreviousPreset()

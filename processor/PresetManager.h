@@ -28,8 +28,10 @@ extern const juce::String presetNameKey;
 // so the name travels with the host state and into every file written.
 //
 // Message thread only. The manager does not own the parameter state, which
-// must outlive it. No operation reports success or failure; an empty name is
-// always a no-op (storePresetXml still deletes its element).
+// must outlive it. No operation reports success or failure to its caller; a
+// folder that cannot be created and a file that cannot be written or deleted
+// give one line in JUCE's log each. An empty name is always a no-op
+// (storePresetXml still deletes its element).
 class PresetManager : public juce::ValueTree::Listener
 {
 public:
@@ -47,9 +49,12 @@ public:
 
     juce::String currentPresetName() const;
 
-    // Replaces the whole state tree by the file's tree, whatever its root type.
-    // Afterwards the current name is `name`, whatever the file stored. A
-    // missing file or one that does not parse changes nothing.
+    // Replaces the whole state tree by the file's tree. Afterwards the current
+    // name is `name`, whatever the file stored. A missing file, one that does
+    // not pass the checks of CheckedXml.h or does not parse, and one whose root
+    // is not the state type (in any letter case) change nothing; all but the
+    // missing file give a line in JUCE's log. Parameter values that are not
+    // finite numbers take their defaults.
     void applyPresetFile (const juce::String& name);
 
     // Sets the current name first, so the file carries "presetName" = name.

@@ -33,6 +33,32 @@ void updateMeter (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>&
     published.store (meter.getCurrentValue());
 }
 
+// True when no sample is NaN or infinite: 0 × x is NaN exactly for those.
+bool allFinite (const float* samples, int numFrames)
+{
+    float probe = 0.0f;
+    for (int frame = 0; frame < numFrames; ++frame)
+        probe += samples[frame] * 0.0f;
+    return probe == 0.0f;
+}
+
+// A NaN or infinite sample would stay for good in every recursive state it
+// reaches (bands, reverb combs, gate detector, cross-fade low-pass), so a
+// slice that holds one is silenced as a whole. Returns whether it was.
+bool silenceUnlessFinite (float* const* channels, int numChannels, int numFrames)
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        if (allFinite (channels[channel], numFrames))
+            continue;
+
+        for (int clear = 0; clear < numChannels; ++clear)
+            std::fill (channels[clear], channels[clear] + numFrames, 0.0f);
+        return true;
+    }
+    return false;
+}
+
 dsp::noise_gate::GateSettings gateSettings (float thresholdDb)
 {
     dsp::noise_gate::GateSettings settings;
@@ -94,6 +120,9 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // Each parameter is read once per host block, however many slices it takes.
     auto parameters = BlockParameters::read (audioParameters);
+    // An ended fade whose parameter the message thread has not cleared yet.
+    if (crossfadeEnd.isMarked())
+        parameters.ampSmooth = false;
     for (int start = 0; start < buffer.getNumSamples(); start += maxBlockSize)
         processSlice (buffer, start, std::min (maxBlockSize, buffer.getNumSamples() - start), parameters);
 }
@@ -112,6 +141,8 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     auto* monoInput = workBuffers[0].data();
     auto* modelOutput = workBuffers[1].data();
     auto* fadingOutput = workBuffers[2].data();
+
+    silenceUnlessFinite (channels, numChannels, numFrames);
 
     // Input gain: the ramp runs through channel 0's samples, then continues through channel 1's.
     inputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) (parameters.inputGainDb / 10.0f)));
@@ -180,7 +211,8 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
             {
                 lowpass.x1 = lowpass.y1 = 0.0f;
                 parameters.ampSmooth = false;
-                audioParameters.ampSmoothParameter->setValueNotifyingHost (0.0f);
+                // The message thread clears "amp smooth" and tells the host.
+                crossfadeEnd.mark();
                 previousAmpModel = activeAmpModel;
                 crossfadePosition = 0;
             };
@@ -306,6 +338,10 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
             }
         }
     }
+
+    // Finite input can still overflow on the way (a model or gain pushing a
+    // huge sample past the float range): the host never gets such a block.
+    silenceUnlessFinite (channels, numChannels, numFrames);
 
     double outputSquares = 0.0;
     for (int frame = 0; frame < numFrames; ++frame)

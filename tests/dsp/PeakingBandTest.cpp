@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -150,6 +151,45 @@ TEST(PeakingBand, channelsKeepIndependentState)
         dsp::peakingBandProcess(&shared, channel0[i], 0);
         const float expected = dsp::peakingBandProcess(&alone, channel1[i], 1);
         ASSERT_EQ(bitsOf(dsp::peakingBandProcess(&shared, channel1[i], 1)), bitsOf(expected)) << "sample " << i;
+    }
+}
+
+TEST(PeakingBand, nonFiniteStateOrInputClearsThatChannelAndItPlaysOnCleanly)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float s1, s2, x;
+    };
+    const Case cases[] = {
+        {"NaN state", nan, 0.0f, 0.5f}, {"infinite state", 0.0f, -inf, 0.5f},
+        {"NaN input", 0.0f, 0.0f, nan}, {"infinite input", 0.0f, 0.0f, inf},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.what);
+        PeakingBand band = makeBand(48000.0f, 140.0f);
+        band.gainDb = 6.0f;
+        for (float x : noise(200, 5))
+        {
+            dsp::peakingBandProcess(&band, x, 0);
+            dsp::peakingBandProcess(&band, x, 1);
+        }
+        const PeakingBand channel1Before = band;
+        band.s1[0] = testCase.s1;
+        band.s2[0] = testCase.s2;
+
+        EXPECT_EQ(dsp::peakingBandProcess(&band, testCase.x, 0), 0.0f);
+
+        // From then on channel 0 plays like a fresh band; channel 1 kept its own state.
+        PeakingBand fresh = makeBand(48000.0f, 140.0f);
+        fresh.gainDb = 6.0f;
+        for (float x : noise(500, 6))
+            ASSERT_EQ(bitsOf(dsp::peakingBandProcess(&band, x, 0)), bitsOf(dsp::peakingBandProcess(&fresh, x, 0)));
+        EXPECT_EQ(band.s1[1], channel1Before.s1[1]);
+        EXPECT_EQ(band.s2[1], channel1Before.s2[1]);
     }
 }
 

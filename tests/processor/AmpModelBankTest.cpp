@@ -62,6 +62,16 @@ TEST (AmpModelFile, integerWeightsAreKeptInTheirPlace)
     EXPECT_EQ (data.weights, (std::vector<float> { 0.0f, 0.5f, -1.0f, 20.0f, 3.0f }));
 }
 
+TEST (AmpModelFile, integerWeightsTooLongForSixtyFourBitsAreReadAsNumbers)
+{
+    // Such a literal overflowed JUCE's integer reading (undefined behaviour, and a wrong weight).
+    const auto data = read (linearModelText ("22222222222222222222222, -99999999999999999999, 9223372036854775807, 1, 2"));
+    ASSERT_EQ (data.weights.size(), 5u);
+    EXPECT_FLOAT_EQ (data.weights[0], 2.2222222e22f);
+    EXPECT_FLOAT_EQ (data.weights[1], -1e20f);
+    EXPECT_FLOAT_EQ (data.weights[2], 9.223372e18f);
+}
+
 TEST (AmpModelFile, weightsThatAreNotNumbersAreSkipped)
 {
     const auto data = read (linearModelText (R"(0.5, "1.0", [2.0], {"w": 3.0}, true, 0.25)"));

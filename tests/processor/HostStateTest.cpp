@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include <cmath>
 #include <random>
 
 namespace
@@ -277,6 +278,69 @@ TEST_F (HostStateTest, foreignRandomAndTruncatedBlocksChangeNothing)
         restore (block);
         EXPECT_EQ (processor->mainKnobParameterId, "reverb") << block.getSize();
         EXPECT_EQ (stateText(), before) << block.getSize();
+    }
+}
+
+TEST_F (HostStateTest, hostileStateTextIsRefusedAtOnceWithALogLine)
+{
+    // Minimised reproducers: a processing instruction followed by text hung
+    // JUCE's parser; invalid UTF-8 lead bytes near the end made it read past
+    // the end of the chunk.
+    processor->mainKnobParameterId = "reverb";
+    setParameter ("output gain", 7.0f);
+    const auto before = stateText();
+
+    for (const auto* fixture : { "instruction-then-text.xml", "bad-lead-byte-after-tag.xml", "bad-lead-byte-in-content.xml" })
+    {
+        SCOPED_TRACE (fixture);
+        juce::MemoryBlock text;
+        ASSERT_TRUE (juce::File (VEXMIRE_SOURCE_DIR "/tests/processor/fixtures").getChildFile (fixture).loadFileAsData (text));
+
+        // Packed the way copyXmlToBinary packs a state: magic, length, text, zero.
+        juce::MemoryOutputStream chunk;
+        chunk.writeInt (0x21324356);
+        chunk.writeInt ((int) text.getSize() + 1);
+        chunk << text;
+        chunk.writeByte (0);
+        const CapturingLogger log;
+
+        processor->setStateInformation (chunk.getData(), (int) chunk.getDataSize());
+
+        EXPECT_EQ (stateText(), before);
+        EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST_F (HostStateTest, nonFiniteParameterValuesTakeTheirDefaultsAndTheSoundStaysClean)
+{
+    processor->prepareToPlay (48000.0, 512);
+    for (const auto* value : { "nan", "inf", "-inf", "1e999" })
+    {
+        SCOPED_TRACE (value);
+        setParameter ("input gain", 6.0f);
+        auto xml = stateWith ({});
+        xml->getChildByAttribute ("id", "input gain")->setAttribute ("value", value);
+        xml->getChildByAttribute ("id", "output gain")->setAttribute ("value", "-4.0");
+        xml->getChildByAttribute ("id", "noise gate")->setAttribute ("value", "-100.0"); // the sound passes at once
+        const CapturingLogger log;
+
+        restore (pack (*xml));
+
+        // The default as the parameter itself holds it (0 dB, up to its float steps).
+        EXPECT_NEAR (processor->parameterState.getRawParameterValue ("input gain")->load(), 0.0f, 1e-6f);
+        EXPECT_FLOAT_EQ (processor->parameterState.getRawParameterValue ("output gain")->load(), -4.0f);
+        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int frame = 0; frame < 512; ++frame)
+            buffer.setSample (0, frame, 0.3f * (float) std::sin (0.03 * frame)), buffer.setSample (1, frame, buffer.getSample (0, frame));
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = 0; frame < 512; ++frame)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, frame))) << channel << ", " << frame;
+        EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f);
     }
 }
 

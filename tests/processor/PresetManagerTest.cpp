@@ -5,11 +5,14 @@
 #include "BinaryData.h"
 #include "processor/EqAudioProcessor.h"
 #include "processor/PresetManager.h"
+#include "ProcessorTestSupport.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -240,15 +243,77 @@ TEST_F (PresetManagerTest, applyingReplacesTheStateAndTheFileNameWinsOverTheStor
     EXPECT_EQ (state().getProperty ("presetName").toString(), "Riff");
 }
 
-TEST_F (PresetManagerTest, applyingAFileWithAnotherRootTagReplacesTheStateAnyway)
+TEST_F (PresetManagerTest, onlyARootOfTheStateTypeInAnyLetterCaseIsApplied)
 {
-    ASSERT_TRUE (fileOf ("Foreign").replaceWithText ("<Foreign colour=\"red\"/>"));
+    const struct
+    {
+        const char* tag;
+        bool applied;
+    } cases[] = { { "Foreign", false }, { "PARAM", false }, { "DEZizeviDovX", false }, { "dezizevidov", true } };
 
-    manager->applyPresetFile ("Foreign");
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.tag);
+        ASSERT_TRUE (fileOf ("Other").replaceWithText ("<" + juce::String (testCase.tag)
+                                                       + " presetName=\"Other\"><PARAM id=\"output gain\" value=\"-3.0\"/></"
+                                                       + testCase.tag + ">"));
+        state().setProperty ("presetName", "Before", nullptr);
+        setParameter ("output gain", 7.0f);
+        const CapturingLogger log;
 
-    EXPECT_EQ (state().getType().toString(), "Foreign");
-    EXPECT_EQ (state().getProperty ("colour").toString(), "red");
-    EXPECT_EQ (manager->currentPresetName(), "Foreign");
+        manager->applyPresetFile ("Other");
+
+        // Whatever the file held, the tree keeps the state type, so a later
+        // host state restore still takes the session.
+        EXPECT_EQ (state().getType().toString(), "DEZizeviDov");
+        EXPECT_FLOAT_EQ (parameterValue ("output gain"), testCase.applied ? -3.0f : 7.0f);
+        EXPECT_EQ (manager->currentPresetName(), testCase.applied ? "Other" : "Before");
+        EXPECT_EQ (log.lines.size(), testCase.applied ? 0 : 1) << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST_F (PresetManagerTest, hostileFilesAreRefusedAtOnceWithALogLine)
+{
+    // Minimised reproducers: a processing instruction followed by text hung
+    // JUCE's parser; invalid UTF-8 lead bytes near the end made it read past
+    // the end of its text.
+    for (const auto* fixture : { "instruction-then-text.xml", "bad-lead-byte-after-tag.xml", "bad-lead-byte-in-content.xml" })
+    {
+        SCOPED_TRACE (fixture);
+        ASSERT_TRUE (juce::File (VEXMIRE_SOURCE_DIR "/tests/processor/fixtures").getChildFile (fixture).copyFileTo (fileOf ("Hostile")));
+        state().setProperty ("presetName", "Before", nullptr);
+        setParameter ("input gain", 2.0f);
+        const auto before = state().toXmlString();
+        const CapturingLogger log;
+
+        manager->applyPresetFile ("Hostile");
+
+        EXPECT_EQ (state().toXmlString(), before);
+        EXPECT_EQ (manager->currentPresetName(), "Before");
+        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST_F (PresetManagerTest, nonFiniteParameterValuesTakeTheirDefaults)
+{
+    for (const auto* value : { "nan", "-nan", "inf", "-inf", "1e999" })
+    {
+        SCOPED_TRACE (value);
+        writePresetText ("Poisoned", "Poisoned", 1.0f);
+        auto xml = juce::parseXML (fileOf ("Poisoned"));
+        xml->getChildByAttribute ("id", "input gain")->setAttribute ("value", value);
+        xml->getChildByAttribute ("id", "output gain")->setAttribute ("value", -2.5);
+        ASSERT_TRUE (xml->writeTo (fileOf ("Poisoned")));
+        setParameter ("input gain", 5.0f);
+        const CapturingLogger log;
+
+        manager->applyPresetFile ("Poisoned");
+
+        // The default as the parameter itself holds it (0 dB, up to its float steps).
+        EXPECT_NEAR (parameterValue ("input gain"), 0.0f, 1e-6f);
+        EXPECT_FLOAT_EQ (parameterValue ("output gain"), -2.5f);
+        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    }
 }
 
 TEST_F (PresetManagerTest, applyingWhatIsNoReadablePresetFileChangesNothing)
@@ -302,6 +367,56 @@ TEST_F (PresetManagerTest, writtenPresetAppliesBackToTheSameParameters)
 
     EXPECT_FLOAT_EQ (parameterValue ("noise gate"), -72.4f);
     EXPECT_FLOAT_EQ (parameterValue ("amp gain"), 8.5f);
+}
+
+TEST_F (PresetManagerTest, aListingDuringSavesShowsOnlyWholePresets)
+{
+    manager->writePresetFile ("Saved");
+    std::atomic<bool> saving { true };
+    std::set<juce::String> seen;
+
+    // Another instance listing the folder while this one saves again and again.
+    std::thread lister ([&]
+    {
+        while (saving.load())
+            for (const auto& name : userPart (manager->listPresetNames()))
+                seen.insert (name);
+    });
+    for (int save = 0; save < 300; ++save)
+        manager->writePresetFile ("Saved");
+    saving.store (false);
+    lister.join();
+
+    EXPECT_EQ (seen, std::set<juce::String> { "Saved" });
+    // Nothing is left beside the preset itself.
+    EXPECT_EQ (presetDirectory.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (PresetManagerTest, aFolderOrFileThatCannotBeWrittenGivesOneLogLinePerOperation)
+{
+    ASSERT_TRUE (presetDirectory.getChildFile ("Folder.preset").createDirectory());
+    {
+        const CapturingLogger log;
+        manager->writePresetFile ("Folder");
+        manager->storePresetXml ("Folder", juce::parseXML ("<DEZizeviDov/>"));
+        EXPECT_EQ (log.lines.size(), 2) << log.lines.joinIntoString ("\n");
+        EXPECT_TRUE (presetDirectory.getChildFile ("Folder.preset").isDirectory());
+        EXPECT_EQ (presetDirectory.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+
+    // A file where the preset folder's parent should be: no folder can be made.
+    manager.reset();
+    const auto parent = presetDirectory.getParentDirectory();
+    ASSERT_TRUE (parent.deleteRecursively());
+    ASSERT_TRUE (parent.replaceWithText ("not a folder"));
+    {
+        const CapturingLogger log;
+        manager = std::make_unique<PresetManager> (processor->parameterState);
+        manager->writePresetFile ("Riff");
+        EXPECT_EQ (log.lines.size(), 2) << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (manager->listPresetNames().size(), 18);
+    }
+    ASSERT_TRUE (parent.deleteFile());
 }
 
 TEST_F (PresetManagerTest, storingWritesTheElementUnderTheGivenName)

@@ -62,9 +62,10 @@ TEST_F (ProcessorConstructionTest, hostFacingResultsAreFixed)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     processor->setCurrentProgram (3);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_EQ (processor->getProgramName (0), "");
+    // Hosts that list programs, and Steinberg's validator, need a name.
+    EXPECT_EQ (processor->getProgramName (0), "Default");
     processor->changeProgramName (0, "renamed");
-    EXPECT_EQ (processor->getProgramName (0), "");
+    EXPECT_EQ (processor->getProgramName (0), "Default");
     EXPECT_TRUE (processor->hasEditor());
     EXPECT_FALSE (processor->supportsDoublePrecisionProcessing());
 

@@ -1,6 +1,9 @@
 #include "ProcessorTestSupport.h"
 
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -95,7 +98,13 @@ protected:
         return buffer;
     }
 
-    bool ampSmooth() { return parameter ("amp smooth").getValue() >= 0.5f; }
+    // The message thread clears "amp smooth" after the audio thread marked the
+    // end of a fade, so the loop runs first.
+    bool ampSmooth()
+    {
+        runMessageLoop();
+        return parameter ("amp smooth").getValue() >= 0.5f;
+    }
 };
 
 TEST_F (SignalChainTest, prepareDerivesTheRateDependentLengths)
@@ -319,6 +328,138 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     EXPECT_EQ (model->blocks, 5);
     EXPECT_FALSE (ampSmooth());
     EXPECT_NEAR (processor->workBuffers[1][2399], 0.1, 1e-6);
+}
+
+TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHostFromThere)
+{
+    // Records on which thread the host hears of "amp smooth".
+    struct ThreadRecorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (index == ampSmoothIndex && value < 0.5f)
+                (juce::MessageManager::getInstance()->isThisTheMessageThread() ? onMessageThread : elsewhere)++;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        int ampSmoothIndex = -1;
+        std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+    } recorder;
+    recorder.ampSmoothIndex = parameter ("amp smooth").getParameterIndex();
+    processor->addListener (&recorder);
+
+    auto oldModel = std::make_shared<CountingModel> (0.0);
+    processor->previousAmpModel = oldModel;
+    prepare (1);
+    processor->requestAmpCrossfade();
+    useModel (std::make_shared<CountingModel> (1.0));
+
+    // The fade runs to its end, and on, on a thread of its own.
+    std::thread audio ([this]
+    {
+        for (int block = 0; block < 24; ++block)
+            process (constant (1, 512, 0.1f));
+    });
+    audio.join();
+
+    // The end is only marked: the parameter waits for the message thread, and
+    // the finished fade does not start again meanwhile.
+    EXPECT_EQ (recorder.elsewhere.load(), 0);
+    EXPECT_GE (parameter ("amp smooth").getValue(), 0.5f);
+    EXPECT_EQ (oldModel->blocks, 19);
+
+    runMessageLoop();
+    EXPECT_LT (parameter ("amp smooth").getValue(), 0.5f);
+    EXPECT_EQ (recorder.onMessageThread.load(), 1);
+    EXPECT_EQ (recorder.elsewhere.load(), 0);
+
+    // A new request after the end fades again.
+    processor->requestAmpCrossfade();
+    process (constant (1, 512, 0.1f));
+    EXPECT_EQ (oldModel->blocks, 19);
+    EXPECT_EQ (processor->crossfadePosition, 512u);
+    processor->removeListener (&recorder);
+}
+
+TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEveryStageOn)
+{
+    // Two processors in step; one gets the bad blocks, the other zeros in their place.
+    auto twin = std::make_unique<EqAudioProcessor>();
+    for (auto* each : { processor.get(), twin.get() })
+    {
+        const auto set = [each] (const char* id, float value)
+        {
+            auto* p = each->parameterState.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        };
+        set ("input gain", 3.0f);
+        set ("output gain", 3.5f);
+        set ("noise gate", -60.0f);
+        set ("reverb", 0.6f);
+        each->setRateAndBufferSizeDetails (48000.0, 512);
+        each->prepareToPlay (48000.0, 512);
+        each->toneBandGains[0].store (4.0f);
+        each->toneBandGains[1].store (-3.0f);
+        each->toneBandGains[2].store (5.0f);
+        each->pendingImpulseResponse.handOver (each->factoryImpulseResponses[2]);
+        each->irEnabled.store (true);
+        each->fadeInRequested.store (true);
+        set ("amp gain", 6.0f);
+        each->selectAmpModel();
+    }
+
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        float value;
+        bool wholeBlock;
+    } cases[] = {
+        { "one NaN sample", nan, false }, { "a block of NaN", nan, true },   { "one +inf sample", inf, false },
+        { "a block of -inf", -inf, true }, { "a block of denormals", 1e-40f, true },
+    };
+
+    juce::MidiBuffer midi;
+    int offset = 0;
+    // Returns the output, which must be finite and the twin's to the bit.
+    const auto runBoth = [&] (juce::AudioBuffer<float> input, juce::AudioBuffer<float> twinInput)
+    {
+        processor->processBlock (input, midi);
+        twin->processBlock (twinInput, midi);
+        bool same = true;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = 0; frame < input.getNumSamples(); ++frame)
+            {
+                EXPECT_TRUE (std::isfinite (input.getSample (channel, frame))) << channel << ", " << frame;
+                same = same && input.getSample (channel, frame) == twinInput.getSample (channel, frame);
+            }
+        EXPECT_TRUE (same);
+        return input;
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        for (int block = 0; block < 4; ++block, offset += 512)
+            runBoth (tone (2, 512, offset), tone (2, 512, offset));
+
+        auto bad = tone (2, 512, offset);
+        if (testCase.wholeBlock)
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (bad.getWritePointer (channel), testCase.value, 512);
+        else
+            bad.setSample (1, 300, testCase.value);
+        runBoth (bad, constant (2, 512, 0.0f));
+        offset += 512;
+
+        // Clean sound after it: the same as the twin's, and back once the
+        // gate, which the silence closed, has opened again.
+        juce::AudioBuffer<float> after;
+        for (int block = 0; block < 8; ++block, offset += 512)
+            after = runBoth (tone (2, 512, offset), tone (2, 512, offset));
+        EXPECT_GT (after.getMagnitude (0, 512), 0.0f);
+    }
 }
 
 TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)

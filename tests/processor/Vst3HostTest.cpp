@@ -64,4 +64,43 @@ TEST_F (Vst3HostTest, hostedInstanceReportsTheTwentyFourParametersByName)
     EXPECT_TRUE (instance->hasEditor());
 }
 
+TEST_F (Vst3HostTest, bundleRefusesAStateWhosePrivateDataLengthDoesNotFit)
+{
+    ASSERT_EQ (descriptions.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    auto* outputGain = instance->getParameters()[1];
+    outputGain->setValueNotifyingHost (0.675f); // 7 dB
+    juce::MemoryBlock before;
+    instance->getStateInformation (before);
+
+    // Minimised reproducer: half a saved state, then JUCE's private-data
+    // trailer with a length far beyond the chunk. The host hands it to the
+    // bundle's component as its state.
+    juce::MemoryBlock crafted;
+    ASSERT_TRUE (juce::File (VEXMIRE_SOURCE_DIR "/tests/processor/fixtures/vst3-bogus-private-length.bin").loadFileAsData (crafted));
+    ASSERT_EQ (crafted.getSize(), 697u);
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (crafted.toBase64Encoding());
+    juce::MemoryBlock packed;
+    juce::AudioProcessor::copyXmlToBinary (hostState, packed);
+
+    instance->setStateInformation (packed.getData(), (int) packed.getSize());
+
+    EXPECT_FLOAT_EQ (outputGain->getValue(), 0.675f);
+    juce::MemoryBlock after;
+    instance->getStateInformation (after);
+    EXPECT_EQ (after, before);
+
+    // And it still plays.
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    instance->releaseResources();
+}
+
 } // namespace

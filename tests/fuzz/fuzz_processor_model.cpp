@@ -1,0 +1,38 @@
+// Reads arbitrary text as an amp model file through the processor's own
+// reader (JUCE's JSON parser and the bank's top-level reading) into a bank
+// entry, then plays blocks through the model it built, if any. Every input
+// must end in a model or an empty entry with a log line: no crash, no hang.
+
+#include "FuzzProcessor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    FuzzProcessor::get();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& fuzz = FuzzProcessor::get();
+    auto& processor = fuzz.processor();
+    auto& entry = processor.ampModels[1];
+    const auto original = entry;
+
+    processor.loadAmpModelText (reinterpret_cast<const char*> (data), size, 1);
+
+    if (entry != nullptr && entry != original)
+    {
+        processor.pendingAmpModel.handOver (entry);
+        fuzz.playOneBlock();
+    }
+
+    // The bank's own model back for the next input; the block takes it over.
+    entry = original;
+    processor.pendingAmpModel.handOver (processor.ampModels[0]);
+    fuzz.playOneBlock();
+    return 0;
+}
