@@ -373,8 +373,9 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     EXPECT_EQ (recorder.onMessageThread.load(), 1);
     EXPECT_EQ (recorder.elsewhere.load(), 0);
 
-    // A new request after the end fades again.
+    // A new selection after the end fades again.
     processor->requestAmpCrossfade();
+    useModel (std::make_shared<CountingModel> (2.0));
     process (constant (1, 512, 0.1f));
     EXPECT_EQ (oldModel->blocks, 19);
     EXPECT_EQ (processor->crossfadePosition, 512u);
