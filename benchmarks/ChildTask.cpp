@@ -5,6 +5,10 @@
 #include <map>
 #include <string>
 
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 namespace vexmire_bench
 {
 namespace
@@ -36,8 +40,18 @@ int runChildTaskIfAsked()
 std::string runInChild(const char* name)
 {
 #if defined(__linux__)
-    // The name is a plain word and /proc/self/exe needs no quoting.
-    const std::string command = std::string(taskVariable) + "=" + name + " /proc/self/exe";
+    // This program's own path: in the shell, /proc/self/exe would be the shell.
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0)
+        return {};
+    program[length] = '\0';
+    std::string quoted = "'";
+    for (const char* c = program; *c != '\0'; ++c)
+        quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+    quoted += "'";
+    // The name is a plain word.
+    const std::string command = std::string(taskVariable) + "=" + name + " " + quoted;
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr)
         return {};

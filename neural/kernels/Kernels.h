@@ -35,6 +35,14 @@ struct KernelTable
                          const ProductTerm* terms, int32_t termCount, float* output, int64_t outputStride,
                          int32_t numColumns);
 
+    // fusedProduct without an addend, whose every output element then becomes
+    // its tanh() and is also added to head (rows × numColumns, column j at
+    // head + j * headStride): a layer's activation and head sum in the
+    // product's last step. head must not overlap anything else.
+    void (*fusedProductTanh)(int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount,
+                             float* output, int64_t outputStride, float* head, int64_t headStride,
+                             int32_t numColumns);
+
     // values[i] = tanh(values[i]) for i < count, as a rational function: odd,
     // x itself for |x| < 0.0004, never above 1 in magnitude, constant beyond
     // |x| ≈ 7.9; NaN stays NaN. Its largest error against the exact hyperbolic

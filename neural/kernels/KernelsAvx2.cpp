@@ -21,11 +21,18 @@ void fusedProductAvx2(int32_t rows, const float* bias, const float* addend, int6
 {
     productOfRows<Avx2Floats>(rows, bias, addend, addendStride, terms, termCount, output, outputStride, numColumns);
 }
+
+void fusedProductTanhAvx2(int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount, float* output,
+                      int64_t outputStride, float* head, int64_t headStride, int32_t numColumns)
+{
+    productOfRows<Avx2Floats, true>(rows, bias, nullptr, 0, terms, termCount, output, outputStride, numColumns, head,
+                                headStride);
+}
 } // namespace
 
 const KernelTable& avx2Kernels() noexcept
 {
-    static constexpr KernelTable table { dsp::simd::InstructionSet::avx2, fusedProductAvx2, tanhValues<Avx2Floats>,
+    static constexpr KernelTable table { dsp::simd::InstructionSet::avx2, fusedProductAvx2, fusedProductTanhAvx2, tanhValues<Avx2Floats>,
                                          tanhAccumulateValues<Avx2Floats> };
     return table;
 }

@@ -1,8 +1,9 @@
 // The amp-model kernels for AVX-512F; only this file is built with those
 // instructions, and only kernelsFor() reaches it, after cpuid said yes.
-// GCC 12's AVX-512 min and max headers trip its own uninitialised-value warning.
+// GCC 12's AVX-512 headers trip its own uninitialised-value warnings.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 
@@ -31,11 +32,22 @@ void fusedProductAvx512(int32_t rows, const float* bias, const float* addend, in
         productOfRows<Avx2Floats>(rows, bias, addend, addendStride, terms, termCount, output, outputStride,
                                   numColumns);
 }
+
+void fusedProductTanhAvx512(int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount,
+                            float* output, int64_t outputStride, float* head, int64_t headStride, int32_t numColumns)
+{
+    if (rows % Avx512Floats::width == 0)
+        productOfRows<Avx512Floats, true>(rows, bias, nullptr, 0, terms, termCount, output, outputStride, numColumns,
+                                          head, headStride);
+    else
+        productOfRows<Avx2Floats, true>(rows, bias, nullptr, 0, terms, termCount, output, outputStride, numColumns,
+                                        head, headStride);
+}
 } // namespace
 
 const KernelTable& avx512Kernels() noexcept
 {
-    static constexpr KernelTable table { dsp::simd::InstructionSet::avx512, fusedProductAvx512,
+    static constexpr KernelTable table { dsp::simd::InstructionSet::avx512, fusedProductAvx512, fusedProductTanhAvx512,
                                          tanhValues<Avx512Floats>, tanhAccumulateValues<Avx512Floats> };
     return table;
 }

@@ -20,11 +20,18 @@ void fusedProductSse2(int32_t rows, const float* bias, const float* addend, int6
 {
     productOfRows<Sse2Floats>(rows, bias, addend, addendStride, terms, termCount, output, outputStride, numColumns);
 }
+
+void fusedProductTanhSse2(int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount, float* output,
+                      int64_t outputStride, float* head, int64_t headStride, int32_t numColumns)
+{
+    productOfRows<Sse2Floats, true>(rows, bias, nullptr, 0, terms, termCount, output, outputStride, numColumns, head,
+                                headStride);
+}
 } // namespace
 
 const KernelTable& sse2Kernels() noexcept
 {
-    static constexpr KernelTable table { dsp::simd::InstructionSet::sse2, fusedProductSse2, tanhValues<Sse2Floats>,
+    static constexpr KernelTable table { dsp::simd::InstructionSet::sse2, fusedProductSse2, fusedProductTanhSse2, tanhValues<Sse2Floats>,
                                          tanhAccumulateValues<Sse2Floats> };
     return table;
 }

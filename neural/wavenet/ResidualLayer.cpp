@@ -31,9 +31,13 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
     const auto numFrames = static_cast<int32_t>(condition.cols());
     const int32_t rows = scratchRows();
     Eigen::Map<Eigen::MatrixXf> z(scratch, rows, numFrames);
+    const auto activations = z.block(0, 0, channels, numFrames);
+    const bool headContiguous = headInput.outerStride() == channels;
     if (fused)
     {
-        // The taps, the condition mix and the bias in one pass over the block.
+        // The taps, the condition mix and the bias in one pass over the block,
+        // with the activation and the head sum in its last step where the
+        // kernels have them.
         const auto& taps = conv.getTaps();
         const auto kernel = static_cast<int32_t>(taps.size());
         for (int32_t k = 0; k < kernel; ++k)
@@ -44,21 +48,26 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
         }
         convTerms.back() = { inputMixin.getWeight().data(), static_cast<int32_t>(condition.rows()), condition.data(),
                              condition.outerStride() };
-        kernels->fusedProduct(rows, conv.getBias().data(), nullptr, 0, convTerms.data(), kernel + 1, scratch, rows,
-                              numFrames);
+        if (tanhKernel)
+            kernels->fusedProductTanh(rows, conv.getBias().data(), convTerms.data(), kernel + 1, scratch, rows,
+                                      headInput.data(), headInput.outerStride(), numFrames);
+        else
+            kernels->fusedProduct(rows, conv.getBias().data(), nullptr, 0, convTerms.data(), kernel + 1, scratch,
+                                  rows, numFrames);
     }
     else
     {
         processWithEigen(input, condition, inputStart, z);
     }
 
-    const auto activations = z.block(0, 0, channels, numFrames);
-    if (tanhKernel && headInput.outerStride() == channels)
+    // The fused tanh product has already activated and added to the head.
+    const bool activated = fused && tanhKernel;
+    if (!activated && tanhKernel && headContiguous)
     {
         // The activation and the head sum in one contiguous pass.
         kernels->tanhAccumulate(scratch, headInput.data(), channels * numFrames);
     }
-    else if (gated)
+    else if (!activated && gated)
     {
         // The top and the bottom half of every column, as the row-block forms do.
         for (int32_t column = 0; column < numFrames; ++column)
@@ -69,7 +78,7 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
         z.topRows(channels).array() *= z.bottomRows(channels).array();
         headInput += activations;
     }
-    else
+    else if (!activated)
     {
         activation->applyInPlace(scratch, channels * numFrames);
         headInput += activations;
