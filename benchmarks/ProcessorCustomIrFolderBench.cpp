@@ -132,12 +132,28 @@ juce::File makeFolderOf500()
     return folder;
 }
 
-// Runs the message loop until the processor's custom scan has delivered.
+// Runs the message loop until the processor's custom scan has delivered. The
+// loop sleeps until a message comes, as an application's does, so that the
+// message thread's time is its work alone, not the cost of polling.
 void waitForScan (EqAudioProcessor& processor)
 {
     while (processor.isCustomIrScanPending())
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+// 3000 short responses (2000 samples, 48000 Hz, 16 bits), a folder of
+// single-cabinet captures.
+juce::File makeFolderOf3000Short()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ir-folder-3000");
+    if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFiles) == 3000)
+        return folder;
+
+    folder.deleteRecursively();
+    folder.createDirectory();
+    for (int index = 0; index < 3000; ++index)
+        writeWav (folder.getChildFile ("Short " + juce::String (index).paddedLeft ('0', 4) + ".wav"), 48000, 1, 16, 2000);
+    return folder;
 }
 
 // Scans folder and returns once the new bank is in the processor.
@@ -147,13 +163,14 @@ void scanAndWait (EqAudioProcessor& processor, const juce::File& folder)
     waitForScan (processor);
 }
 
-// The whole scan of the 500-file folder, from the call until the bank is in
-// the processor. "CPU" is the message thread's own time; the counter
+// The whole scan of a generated folder, from the call until the bank is in
+// the processor: argument 500 for the 500-file folder, 3000 for the short
+// responses. "CPU" is the message thread's own time; the counter
 // bank_KB_per_response is the heap the new bank holds, per response.
 void BM_ProcessorCustomIrFolderScan (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const auto folder = makeFolderOf500();
+    const auto folder = state.range (0) == 3000 ? makeFolderOf3000Short() : makeFolderOf500();
     auto processor = std::make_unique<EqAudioProcessor>();
 
     double messageThreadSeconds = 0.0;
@@ -182,7 +199,7 @@ void BM_ProcessorCustomIrFolderScan (benchmark::State& state)
     state.counters["message_thread_ms"] = messageThreadSeconds * 1000.0 / (double) state.iterations();
 }
 
-BENCHMARK (BM_ProcessorCustomIrFolderScan)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+BENCHMARK (BM_ProcessorCustomIrFolderScan)->Arg (500)->Arg (3000)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
 
 // A host restoring a state whose "customIR" lies in the 500-file folder: the
 // call itself, which is what the host waits for. The counter

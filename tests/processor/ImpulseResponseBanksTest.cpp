@@ -207,7 +207,6 @@ TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAnd
     writeWav (temporary.folder.getChildFile ("good.wav"), { 0.5f });
     const auto pipe = temporary.folder.getChildFile ("pipe.wav");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_TRUE (temporary.folder.getChildFile ("x.wav").getFullPathName().isNotEmpty());
     ASSERT_EQ (::symlink ("/dev/zero", temporary.folder.getChildFile ("x.wav").getFullPathName().toRawUTF8()), 0);
 
     processor->scanCustomIrFolder (temporary.folder);
