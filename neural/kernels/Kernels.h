@@ -38,7 +38,8 @@ struct KernelTable
     // fusedProduct without an addend, whose every output element then becomes
     // its tanh() and is also added to head (rows × numColumns, column j at
     // head + j * headStride): a layer's activation and head sum in the
-    // product's last step. head must not overlap anything else.
+    // product's last step. head must not overlap anything else. Null where
+    // the separate tanhAccumulate pass is faster (AVX-512).
     void (*fusedProductTanh)(int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount,
                              float* output, int64_t outputStride, float* head, int64_t headStride,
                              int32_t numColumns);

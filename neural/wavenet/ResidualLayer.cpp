@@ -33,6 +33,7 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
     Eigen::Map<Eigen::MatrixXf> z(scratch, rows, numFrames);
     const auto activations = z.block(0, 0, channels, numFrames);
     const bool headContiguous = headInput.outerStride() == channels;
+    const bool activatesInProduct = tanhKernel && kernels->fusedProductTanh != nullptr;
     if (fused)
     {
         // The taps, the condition mix and the bias in one pass over the block,
@@ -48,7 +49,7 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
         }
         convTerms.back() = { inputMixin.getWeight().data(), static_cast<int32_t>(condition.rows()), condition.data(),
                              condition.outerStride() };
-        if (tanhKernel)
+        if (activatesInProduct)
             kernels->fusedProductTanh(rows, conv.getBias().data(), convTerms.data(), kernel + 1, scratch, rows,
                                       headInput.data(), headInput.outerStride(), numFrames);
         else
@@ -61,7 +62,7 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
     }
 
     // The fused tanh product has already activated and added to the head.
-    const bool activated = fused && tanhKernel;
+    const bool activated = fused && activatesInProduct;
     if (!activated && tanhKernel && headContiguous)
     {
         // The activation and the head sum in one contiguous pass.
