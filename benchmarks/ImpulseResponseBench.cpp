@@ -39,6 +39,6 @@ void BM_ImpulseResponse8192(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(framesPerBlock));
 }
 
-BENCHMARK(BM_ImpulseResponse8192)->Arg(512);
+BENCHMARK(BM_ImpulseResponse8192)->Arg(512)->Arg(64);
 
 } // namespace

@@ -3,10 +3,14 @@
 
 #include "processor/EqAudioProcessor.h"
 
+#include "ChildTask.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #if defined(__linux__)
  #include <malloc.h>
@@ -82,5 +86,44 @@ void BM_ProcessorConstruction (benchmark::State& state)
 }
 
 BENCHMARK (BM_ProcessorConstruction)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+// The child's part: the first processor of a process that has built nothing
+// yet, so every page its memory needs is touched for the first time, as in a
+// host's plug-in scan.
+int firstConstruction()
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const double before = heapBytesInUse();
+    const auto start = std::chrono::steady_clock::now();
+    auto processor = std::make_unique<EqAudioProcessor>();
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    std::printf ("first-construction %.6f %.3f\n", taken.count(),
+                 (heapBytesInUse() - before) / (1024.0 * 1024.0));
+    return 0;
+}
+
+const bool firstConstructionRegistered = vexmire_bench::registerChildTask ("first-construction", firstConstruction);
+
+// Wall time of that first construction, each iteration in a new process.
+void BM_ProcessorFirstConstruction (benchmark::State& state)
+{
+    double heapMegabytes = 0.0;
+    for (auto _ : state)
+    {
+        const auto output = vexmire_bench::runInChild ("first-construction");
+        const auto marker = output.rfind ("first-construction");
+        double seconds = 0.0;
+        if (marker == std::string::npos
+            || std::sscanf (output.c_str() + marker, "first-construction %lf %lf", &seconds, &heapMegabytes) != 2)
+        {
+            state.SkipWithError ("the child process failed");
+            break;
+        }
+        state.SetIterationTime (seconds);
+    }
+    state.counters["heap_MB_added"] = heapMegabytes;
+}
+
+BENCHMARK (BM_ProcessorFirstConstruction)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "dsp/simd/InstructionSet.h"
 #include "neural/wavenet/WaveNet.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@ std::vector<LayerStackConfig> standardConfigs()
     };
 }
 
-void BM_WaveNetStandard(benchmark::State& state)
+void runStandardWaveNet(benchmark::State& state)
 {
     const auto framesInBlock = static_cast<int32_t>(state.range(0));
     std::mt19937 random(1234);
@@ -53,4 +54,26 @@ void BM_WaveNetStandard(benchmark::State& state)
 }
 } // namespace
 
+// With the kernels the machine runs best.
+void BM_WaveNetStandard(benchmark::State& state)
+{
+    runStandardWaveNet(state);
+}
+
+// With the kernels of one instruction set, for comparing them on one machine.
+void BM_WaveNetWithKernels(benchmark::State& state, dsp::simd::InstructionSet instructionSet)
+{
+    const auto widest = dsp::simd::activeInstructionSet();
+    if (!dsp::simd::forceInstructionSet(instructionSet))
+    {
+        state.SkipWithError("this machine cannot run these kernels");
+        return;
+    }
+    runStandardWaveNet(state);
+    dsp::simd::forceInstructionSet(widest);
+}
+
 BENCHMARK(BM_WaveNetStandard)->Arg(64)->Arg(512)->Arg(2048);
+BENCHMARK_CAPTURE(BM_WaveNetWithKernels, sse2, dsp::simd::InstructionSet::sse2)->Arg(512);
+BENCHMARK_CAPTURE(BM_WaveNetWithKernels, avx2, dsp::simd::InstructionSet::avx2)->Arg(512);
+BENCHMARK_CAPTURE(BM_WaveNetWithKernels, avx512, dsp::simd::InstructionSet::avx512)->Arg(512);

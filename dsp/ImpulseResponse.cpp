@@ -3,100 +3,16 @@
 #include "dsp/Resampler.h"
 #include "dsp/WavFile.h"
 
+#include "dsp/convolution/PartitionedConvolver.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 
-#if defined(__AVX2__) && defined(__FMA__)
-#include <immintrin.h>
-#endif
-
 namespace dsp
 {
-
-namespace
-{
-
-// One output frame: split into lanes, for the few frames left over at the end
-// of a block.
-float dotProduct(const float* taps, size_t tapCount, const float* window)
-{
-    size_t j = 0;
-    float sum = 0.0f;
-#if defined(__AVX2__) && defined(__FMA__)
-    __m256 partial[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-    for (; j + 32 <= tapCount; j += 32)
-        for (int lane = 0; lane < 4; ++lane)
-            partial[lane] = _mm256_fmadd_ps(_mm256_loadu_ps(taps + j + 8 * lane),
-                                            _mm256_loadu_ps(window + j + 8 * lane), partial[lane]);
-    const __m256 total = _mm256_add_ps(_mm256_add_ps(partial[0], partial[1]), _mm256_add_ps(partial[2], partial[3]));
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, total);
-    for (float lane : lanes)
-        sum += lane;
-#endif
-    for (; j < tapCount; ++j)
-        sum += taps[j] * window[j];
-    return sum;
-}
-
-#if defined(__AVX2__) && defined(__FMA__)
-// Eight output frames per accumulator: each tap is broadcast once and meets
-// Groups × 8 consecutive window samples, so one pass over the taps yields
-// Groups × 8 outputs, and eight independent sums hide the latency of the
-// multiply-adds. Each sum adds its terms in tap order, like a scalar loop.
-template <int Groups>
-void convolveFrames(const float* taps, size_t tapCount, const float* window, double* output)
-{
-    __m256 sums[Groups];
-    for (int group = 0; group < Groups; ++group)
-        sums[group] = _mm256_setzero_ps();
-    for (size_t j = 0; j < tapCount; ++j)
-    {
-        const __m256 tap = _mm256_broadcast_ss(taps + j);
-        for (int group = 0; group < Groups; ++group)
-            sums[group] = _mm256_fmadd_ps(tap, _mm256_loadu_ps(window + j + 8 * group), sums[group]);
-    }
-    for (int group = 0; group < Groups; ++group)
-    {
-        _mm256_storeu_pd(output + 8 * group, _mm256_cvtps_pd(_mm256_castps256_ps128(sums[group])));
-        _mm256_storeu_pd(output + 8 * group + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(sums[group], 1)));
-    }
-}
-
-using FrameKernel = void (*)(const float*, size_t, const float*, double*);
-constexpr FrameKernel frameKernels[] = {nullptr,
-                                        convolveFrames<1>,
-                                        convolveFrames<2>,
-                                        convolveFrames<3>,
-                                        convolveFrames<4>,
-                                        convolveFrames<5>,
-                                        convolveFrames<6>,
-                                        convolveFrames<7>,
-                                        convolveFrames<8>};
-constexpr size_t widestGroups = 8;
-#endif
-
-// output[k] = Σ_j taps[j] × window[k + j] for k < frameCount, j < tapCount,
-// in single precision.
-void convolve(const float* taps, size_t tapCount, const float* window, size_t frameCount, double* output)
-{
-    size_t frame = 0;
-#if defined(__AVX2__) && defined(__FMA__)
-    while (frameCount - frame >= 8)
-    {
-        const size_t groups = std::min(widestGroups, (frameCount - frame) / 8);
-        frameKernels[groups](taps, tapCount, window + frame, output + frame);
-        frame += 8 * groups;
-    }
-#endif
-    for (; frame < frameCount; ++frame)
-        output[frame] = dotProduct(taps, tapCount, window + frame);
-}
-
-} // namespace
 
 ImpulseResponse::ImpulseResponse(const char* path, double sampleRate_) : sampleRate(sampleRate_)
 {
@@ -107,6 +23,8 @@ ImpulseResponse::ImpulseResponse(const char* path, double sampleRate_) : sampleR
     loadStatus = static_cast<int>(result);
     if (result == wavfile::WavReadResult::Success)
         buildTaps(source, sourceRate);
+    else
+        convolver = std::make_unique<convolution::PartitionedConvolver>(taps.data(), 0);
 }
 
 ImpulseResponse::ImpulseResponse(const IrSampleData& data, double sampleRate_) : sampleRate(sampleRate_)
@@ -163,6 +81,16 @@ void ImpulseResponse::buildTaps(const std::vector<float>& source, double sourceR
         taps[tapCount - 1 - i] = gain * (*response)[i];
     if (tapCount >= 1)
         historyRequiredLength = tapCount - 1;
+    convolver = std::make_unique<convolution::PartitionedConvolver>(taps.data(), taps.size());
+}
+
+void ImpulseResponse::reserveFrames(size_t numChannels, size_t maxFrames)
+{
+    const size_t historyLength = history.size();
+    History::reserveFrames(numChannels, maxFrames);
+    // A grown history has forgotten the past input; so does the convolver.
+    if (history.size() != historyLength && convolver != nullptr)
+        convolver->reset();
 }
 
 void ImpulseResponse::appendInputToHistory(double** inputs, size_t numChannels, size_t numFrames)
@@ -181,11 +109,14 @@ void ImpulseResponse::appendInputToHistory(double** inputs, size_t numChannels, 
 double** ImpulseResponse::processFrames(double** inputs, size_t numChannels, size_t numFrames)
 {
     sizeOutputs(numChannels, numFrames);
+    const size_t historyLength = history.size();
     appendInputToHistory(inputs, numChannels, numFrames);
+    // A grown history has forgotten the past input; so does the convolver.
+    if (history.size() != historyLength)
+        convolver->reset();
 
     double* convolved = outputs[0].data();
-    const float* window = history.data() + (historyIndex - historyRequiredLength);
-    convolve(taps.data(), taps.size(), window, numFrames, convolved);
+    convolver->process(history.data() + historyIndex, numFrames, convolved);
     for (size_t channel = 1; channel < numChannels; ++channel)
         std::copy(convolved, convolved + numFrames, outputs[channel].begin());
 

@@ -4,13 +4,20 @@
 #include "dsp/IrSampleData.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace dsp
 {
+namespace convolution
+{
+class PartitionedConvolver;
+}
 
 // The cabinet convolver: convolves input channel 0 with an impulse response of
 // at most maxTapCount taps and writes the result to every output channel.
+// The first taps run in direct form, the rest as FFT partitions, which adds
+// no latency; the output equals the direct form up to float rounding.
 //
 // Built once, on the message thread or a worker thread, from a WAV file or
 // from sample data, resampled to the running rate when the source rate
@@ -43,6 +50,7 @@ public:
     // Throws std::runtime_error "Zero channels?" when numChannels is 0, after
     // the outputs were sized to no channels.
     double** processFrames(double** inputs, size_t numChannels, size_t numFrames) override;
+    void reserveFrames(size_t numChannels, size_t maxFrames) override;
 
     // The WAV reader's result code, or 0 when built from sample data.
     int getLoadStatus() const noexcept { return loadStatus; }
@@ -69,6 +77,8 @@ protected:
     int loadStatus = 0;
     double sampleRate; // Hz
     std::vector<float> taps;
+    // Built with the taps; reads them and the history.
+    std::unique_ptr<convolution::PartitionedConvolver> convolver;
 };
 
 } // namespace dsp

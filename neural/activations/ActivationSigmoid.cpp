@@ -6,11 +6,11 @@ namespace neural::activations
 {
 namespace
 {
-inline __m256 sigmoidPacket(__m256 x)
+inline __m128 sigmoidPacket(__m128 x)
 {
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 e = Eigen::internal::pexp(_mm256_sub_ps(_mm256_setzero_ps(), x));
-    return _mm256_div_ps(one, _mm256_add_ps(one, e));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 e = Eigen::internal::pexp(_mm_sub_ps(_mm_setzero_ps(), x));
+    return _mm_div_ps(one, _mm_add_ps(one, e));
 }
 } // namespace
 

@@ -5,7 +5,9 @@
 namespace neural::activations
 {
 
-// f(x) = tanh(x), registered as "Tanh"; within a few units in the last place of std::tanh.
+// f(x) = tanh(x), registered as "Tanh": the rational approximation of the
+// amp-model kernels (neural/kernels/Kernels.h gives its measured error), in
+// the instruction set the machine runs best.
 class ActivationTanh final : public Activation
 {
 public:

@@ -1,6 +1,7 @@
 #include "neural/wavenet/LayerStack.h"
 
 #include "neural/activations/Activation.h"
+#include "neural/kernels/Kernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,14 +20,16 @@ int32_t receptiveFieldOf(const LayerStackConfig& config)
 } // namespace
 
 LayerStack::LayerStack(const LayerStackConfig& config, int32_t maxChunkFrames)
-    // Each layer keeps only its own history, and the buffers hold a few chunks
-    // beyond it: moving the history back costs one copy of the receptive field
-    // every few chunks, far less than the arithmetic in between, and keeps the
-    // model small. The output does not depend on where the history sits.
-    : capacityFrames(4 * maxChunkFrames),
+    // Each layer keeps only its own history and room for one chunk behind it:
+    // moving the history back costs one copy of it per chunk (about 0.2 MB
+    // for an embedded model, cache-resident), little against the arithmetic of
+    // the chunk, and the model stays small. The output does not depend on
+    // where the history sits.
+    : capacityFrames(maxChunkFrames),
       receptiveFieldFrames(receptiveFieldOf(config)),
       rechannel(config.inputSize, config.channels, false),
-      headRechannel(config.channels, config.headSize, config.headBias)
+      headRechannel(config.channels, config.headSize, config.headBias),
+      kernels(&kernels::activeKernels())
 {
     auto* activation = activations::Activation::findByName(config.activation);
     layers.reserve(config.dilations.size());
@@ -34,16 +37,18 @@ LayerStack::LayerStack(const LayerStackConfig& config, int32_t maxChunkFrames)
     for (const int32_t dilation : config.dilations)
     {
         layers.emplace_back(config.channels, config.conditionSize, config.kernelSize, dilation, activation,
-                            config.gated, maxChunkFrames);
+                            config.gated);
         layerBuffers.push_back(
             Eigen::MatrixXf::Zero(config.channels, layers.back().historyFrames() + capacityFrames));
     }
 }
 
-void LayerStack::setFrameCount(int32_t numFrames)
+int32_t LayerStack::scratchRows() const noexcept
 {
-    for (auto& layer : layers)
-        layer.setFrameCount(numFrames);
+    int32_t rows = 0;
+    for (const auto& layer : layers)
+        rows = std::max(rows, layer.scratchRows());
+    return rows;
 }
 
 void LayerStack::beginBlock(int32_t numFrames)
@@ -77,21 +82,37 @@ void LayerStack::moveHistoryToFront()
 
 void LayerStack::process(const Eigen::Ref<const Eigen::MatrixXf>& layerInput,
                          const Eigen::Ref<const Eigen::MatrixXf>& condition, Eigen::Ref<Eigen::MatrixXf> headInput,
-                         Eigen::Ref<Eigen::MatrixXf> layerOutput, Eigen::Ref<Eigen::MatrixXf> headOutput)
+                         Eigen::Ref<Eigen::MatrixXf> layerOutput, Eigen::Ref<Eigen::MatrixXf> headOutput,
+                         float* scratch)
 {
     const auto numFrames = static_cast<int32_t>(layerInput.cols());
-    rechannel.processInto(layerInput, layerBuffers[0].middleCols(layers[0].historyFrames() + chunkPosition, numFrames));
+    mix(rechannel, layerInput, layerBuffers[0].middleCols(layers[0].historyFrames() + chunkPosition, numFrames));
     for (size_t l = 0; l < layers.size(); ++l)
     {
         const int32_t inputStart = layers[l].historyFrames() + chunkPosition;
         if (l + 1 < layers.size())
             layers[l].process(layerBuffers[l], condition, headInput, layerBuffers[l + 1], inputStart,
-                              layers[l + 1].historyFrames() + chunkPosition);
+                              layers[l + 1].historyFrames() + chunkPosition, scratch);
         else
-            layers[l].process(layerBuffers[l], condition, headInput, layerOutput, inputStart, 0);
+            layers[l].process(layerBuffers[l], condition, headInput, layerOutput, inputStart, 0, scratch);
     }
-    headRechannel.processInto(headInput, headOutput);
+    mix(headRechannel, headInput, headOutput);
     chunkPosition += numFrames;
+}
+
+void LayerStack::mix(const PointwiseConv& conv, const Eigen::Ref<const Eigen::MatrixXf>& input,
+                     Eigen::Ref<Eigen::MatrixXf> output) const
+{
+    const auto rows = static_cast<int32_t>(conv.getWeight().rows());
+    if (!kernels::fusedProductSupports(rows))
+    {
+        conv.processInto(input, output);
+        return;
+    }
+    const kernels::ProductTerm term { conv.getWeight().data(), static_cast<int32_t>(input.rows()), input.data(),
+                                      input.outerStride() };
+    kernels->fusedProduct(rows, conv.getBias().size() > 0 ? conv.getBias().data() : nullptr, nullptr, 0, &term, 1,
+                          output.data(), output.outerStride(), static_cast<int32_t>(input.cols()));
 }
 
 void LayerStack::advance(int32_t numFrames)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "neural/PointwiseConv.h"
+#include "neural/kernels/Kernels.h"
 #include "neural/wavenet/LayerStackConfig.h"
 #include "neural/wavenet/ResidualLayer.h"
 
@@ -22,19 +23,16 @@ class LayerStack
 {
 public:
     // config must already be validated (WaveNet does): at least one dilation,
-    // a registered activation. Allocates every buffer, zeroed.
+    // a registered activation. Allocates every buffer, zeroed: each layer's
+    // holds its own history plus one chunk.
     LayerStack(const LayerStackConfig& config, int32_t maxChunkFrames);
 
     // 1 + the sum over the layers of (kernelSize - 1) * dilation.
     int32_t receptiveField() const noexcept { return receptiveFieldFrames; }
 
-    // Sizes the layers' scratch for chunks of numFrames; allocates only for a
-    // count larger than any before.
-    void setFrameCount(int32_t numFrames);
-
     // Starts a block of numFrames at the position the last advance() left. A
-    // block that fits the buffers is never moved while it runs, so running it
-    // again without advance() gives the same output.
+    // block of at most one chunk fits the buffers and is never moved while it
+    // runs, so running it again without advance() gives the same output.
     void beginBlock(int32_t numFrames);
 
     // Makes room for a chunk of numFrames (at most maxChunkFrames) behind the
@@ -44,10 +42,14 @@ public:
     // Runs one chunk (n = layerInput's column count) at the current position
     // and moves the position on by n: adds every layer's activations into
     // headInput, writes the last layer's output to layerOutput and the head mix
-    // of headInput to headOutput. Allocates nothing.
+    // of headInput to headOutput. scratch holds scratchRows() × n floats,
+    // which the call overwrites. Allocates nothing.
     void process(const Eigen::Ref<const Eigen::MatrixXf>& layerInput, const Eigen::Ref<const Eigen::MatrixXf>& condition,
                  Eigen::Ref<Eigen::MatrixXf> headInput, Eigen::Ref<Eigen::MatrixXf> layerOutput,
-                 Eigen::Ref<Eigen::MatrixXf> headOutput);
+                 Eigen::Ref<Eigen::MatrixXf> headOutput, float* scratch);
+
+    // Rows of scratch a chunk's frames need (the layers run one at a time).
+    int32_t scratchRows() const noexcept;
 
     // The frames of the last block are consumed; the next block follows them.
     void advance(int32_t numFrames);
@@ -61,6 +63,9 @@ public:
 
 private:
     void moveHistoryToFront();
+    // output = conv × input, by the fused-product kernel where its rows allow.
+    void mix(const PointwiseConv& conv, const Eigen::Ref<const Eigen::MatrixXf>& input,
+             Eigen::Ref<Eigen::MatrixXf> output) const;
 
     // Where the next block starts, in frames after each layer's own history.
     // Goes below 0 while a block runs if its history is moved mid-block;
@@ -75,6 +80,7 @@ private:
     std::vector<Eigen::MatrixXf> layerBuffers;
     std::vector<ResidualLayer> layers;
     PointwiseConv headRechannel;
+    const kernels::KernelTable* kernels; // chosen when the stack is built
 };
 
 } // namespace neural::wavenet

@@ -1,40 +1,44 @@
 #include "neural/wavenet/ResidualLayer.h"
 
+#include "neural/activations/ActivationTanh.h"
+
 namespace neural::wavenet
 {
 
 ResidualLayer::ResidualLayer(int32_t channels, int32_t conditionSize, int32_t kernelSize, int32_t dilation,
-                             activations::Activation* activation, bool gated, int32_t maxFrames)
+                             activations::Activation* activation, bool gated)
     : inputMixin(conditionSize, gated ? 2 * channels : channels, false),
       outputMix(channels, channels, true),
-      z(Eigen::MatrixXf::Zero(gated ? 2 * channels : channels, maxFrames)),
       activation(activation),
       // The registry never changes, so looking the gate up once is the same as
       // looking it up on every call.
       gate(gated ? activations::Activation::findByName("Sigmoid") : nullptr),
       gated(gated),
       channels(channels),
-      fused(fusedProductSupports(gated ? 2 * channels : channels) && fusedProductSupports(channels)),
+      kernels(&kernels::activeKernels()),
+      fused(kernels::fusedProductSupports(gated ? 2 * channels : channels) && kernels::fusedProductSupports(channels)),
+      tanhKernel(!gated && dynamic_cast<activations::ActivationTanh*>(activation) != nullptr),
       convTerms(static_cast<size_t>(kernelSize) + 1)
 {
     conv.configure(channels, gated ? 2 * channels : channels, kernelSize, true, dilation);
 }
 
-void ResidualLayer::setFrameCount(int32_t numFrames)
-{
-    if (numFrames > z.cols())
-        z.setZero(z.rows(), numFrames);
-}
-
 void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
                             const Eigen::Ref<const Eigen::MatrixXf>& condition, Eigen::Ref<Eigen::MatrixXf> headInput,
-                            Eigen::Ref<Eigen::MatrixXf> output, int32_t inputStart, int32_t outputStart)
+                            Eigen::Ref<Eigen::MatrixXf> output, int32_t inputStart, int32_t outputStart,
+                            float* scratch)
 {
     const auto numFrames = static_cast<int32_t>(condition.cols());
-    auto mixed = z.leftCols(numFrames);
+    const int32_t rows = scratchRows();
+    Eigen::Map<Eigen::MatrixXf> z(scratch, rows, numFrames);
+    const auto activations = z.block(0, 0, channels, numFrames);
+    const bool headContiguous = headInput.outerStride() == channels;
+    const bool activatesInProduct = tanhKernel && kernels->fusedProductTanh != nullptr;
     if (fused)
     {
-        // The taps, the condition mix and the bias in one pass over the block.
+        // The taps, the condition mix and the bias in one pass over the block,
+        // with the activation and the head sum in its last step where the
+        // kernels have them.
         const auto& taps = conv.getTaps();
         const auto kernel = static_cast<int32_t>(taps.size());
         for (int32_t k = 0; k < kernel; ++k)
@@ -45,33 +49,48 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
         }
         convTerms.back() = { inputMixin.getWeight().data(), static_cast<int32_t>(condition.rows()), condition.data(),
                              condition.outerStride() };
-        fusedProduct(static_cast<int32_t>(z.rows()), conv.getBias().data(), nullptr, 0, convTerms.data(),
-                     kernel + 1, z.data(), z.outerStride(), numFrames);
+        if (activatesInProduct)
+            kernels->fusedProductTanh(rows, conv.getBias().data(), convTerms.data(), kernel + 1, scratch, rows,
+                                      headInput.data(), headInput.outerStride(), numFrames);
+        else
+            kernels->fusedProduct(rows, conv.getBias().data(), nullptr, 0, convTerms.data(), kernel + 1, scratch,
+                                  rows, numFrames);
     }
     else
     {
-        processWithEigen(input, condition, inputStart, numFrames);
+        processWithEigen(input, condition, inputStart, z);
     }
 
-    if (gated)
+    // The fused tanh product has already activated and added to the head.
+    const bool activated = fused && activatesInProduct;
+    if (!activated && tanhKernel && headContiguous)
     {
-        activation->applyToMatrix(z.block(0, 0, channels, numFrames));
-        gate->applyToMatrix(z.block(channels, 0, channels, numFrames));
-        z.block(0, 0, channels, numFrames).array() *= z.block(channels, 0, channels, numFrames).array();
+        // The activation and the head sum in one contiguous pass.
+        kernels->tanhAccumulate(scratch, headInput.data(), channels * numFrames);
     }
-    else
+    else if (!activated && gated)
     {
-        activation->applyToMatrix(mixed);
+        // The top and the bottom half of every column, as the row-block forms do.
+        for (int32_t column = 0; column < numFrames; ++column)
+        {
+            activation->applyInPlace(scratch + static_cast<int64_t>(column) * rows, channels);
+            gate->applyInPlace(scratch + static_cast<int64_t>(column) * rows + channels, channels);
+        }
+        z.topRows(channels).array() *= z.bottomRows(channels).array();
+        headInput += activations;
+    }
+    else if (!activated)
+    {
+        activation->applyInPlace(scratch, channels * numFrames);
+        headInput += activations;
     }
 
-    const auto activations = z.block(0, 0, channels, numFrames);
-    headInput += activations;
     if (fused)
     {
-        const ProductTerm mix { outputMix.getWeight().data(), channels, z.data(), z.outerStride() };
-        fusedProduct(channels, outputMix.getBias().data(), input.data() + inputStart * input.outerStride(),
-                     input.outerStride(), &mix, 1, output.data() + outputStart * output.outerStride(),
-                     output.outerStride(), numFrames);
+        const kernels::ProductTerm mix { outputMix.getWeight().data(), channels, scratch, rows };
+        kernels->fusedProduct(channels, outputMix.getBias().data(), input.data() + inputStart * input.outerStride(),
+                              input.outerStride(), &mix, 1, output.data() + outputStart * output.outerStride(),
+                              output.outerStride(), numFrames);
     }
     else
     {
@@ -83,10 +102,9 @@ void ResidualLayer::process(const Eigen::Ref<const Eigen::MatrixXf>& input,
 
 void ResidualLayer::processWithEigen(const Eigen::Ref<const Eigen::MatrixXf>& input,
                                      const Eigen::Ref<const Eigen::MatrixXf>& condition, int32_t inputStart,
-                                     int32_t numFrames)
+                                     Eigen::Ref<Eigen::MatrixXf> mixed)
 {
-    auto mixed = z.leftCols(numFrames);
-    conv.process(input, mixed, inputStart, numFrames, 0);
+    conv.process(input, mixed, inputStart, static_cast<int32_t>(mixed.cols()), 0);
     inputMixin.addProcessedInto(condition, mixed);
 }
 

@@ -83,6 +83,11 @@ WaveNet::WaveNet(const std::vector<LayerStackConfig>& configs, float headScale, 
         headArrays.push_back(Eigen::MatrixXf::Zero(config.headSize, chunkFrames));
     }
 
+    int32_t scratchRows = 0;
+    for (const auto& stack : stacks)
+        scratchRows = std::max(scratchRows, stack.scratchRows());
+    scratch.assign(static_cast<size_t>(scratchRows) * chunkFrames, 0.0f);
+
     loadWeights(weights);
 
     warmUpSampleCount = 1;
@@ -129,8 +134,6 @@ void WaveNet::setFrameCount(int32_t numFrames)
                                      + ") to get out of the recptive field (" + std::to_string(stack.receptiveField())
                                      + "); copy errors could occur!\n");
     }
-    for (auto& stack : stacks)
-        stack.setFrameCount(std::min(numFrames, chunkFrames));
     frameCount = numFrames;
 }
 
@@ -156,11 +159,11 @@ void WaveNet::processChunk(double* input, double* output, int32_t numFrames)
     {
         if (s == 0)
             stacks[s].process(conditionChunk, conditionChunk, headArrays[0].leftCols(numFrames),
-                              stackOutputs[0].leftCols(numFrames), headArrays[1].leftCols(numFrames));
+                              stackOutputs[0].leftCols(numFrames), headArrays[1].leftCols(numFrames), scratch.data());
         else
             stacks[s].process(stackOutputs[s - 1].leftCols(numFrames), conditionChunk,
                               headArrays[s].leftCols(numFrames), stackOutputs[s].leftCols(numFrames),
-                              headArrays[s + 1].leftCols(numFrames));
+                              headArrays[s + 1].leftCols(numFrames), scratch.data());
     }
     const auto& head = headArrays.back();
     for (int32_t j = 0; j < numFrames; ++j)
@@ -186,7 +189,7 @@ void WaveNet::loadConditionInput(double* input, int32_t numFrames)
 
 int64_t WaveNet::bufferBytes() const noexcept
 {
-    int64_t bytes = static_cast<int64_t>(condition.size());
+    int64_t bytes = static_cast<int64_t>(condition.size()) + static_cast<int64_t>(scratch.size());
     for (const auto& matrix : stackOutputs)
         bytes += matrix.size();
     for (const auto& matrix : headArrays)

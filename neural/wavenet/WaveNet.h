@@ -66,6 +66,9 @@ private:
     std::vector<Eigen::MatrixXf> stackOutputs; // per stack: channels x chunkFrames
     Eigen::MatrixXf condition;                 // 1 x chunkFrames
     std::vector<Eigen::MatrixXf> headArrays;   // stacks + 1, chunkFrames columns each
+    // The layers' pre-activation values, one layer at a time: every layer of
+    // the model shares it.
+    std::vector<float> scratch;
     float headScale;
 };
 

@@ -121,7 +121,7 @@ TEST_P(ConvolutionMatchesDirectForm, outputEqualsScalarReferenceUpToRounding)
             sum += term;
             magnitude += std::fabs(term);
         }
-        ASSERT_NEAR(output[n], sum, 1e-4 * magnitude + 1e-12) << "frame " << n;
+        ASSERT_NEAR(output[n], sum, 1e-6 * magnitude + 1e-12) << "frame " << n;
     }
 }
 
@@ -142,7 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
                             std::vector<size_t> sizes = repeated({512}, 6);
                             sizes.insert(sizes.end(), {100, 37, 448, 1});
                             return sizes;
-                        }()}),
+                        }()},
+        // Around the 256-frame partitions of the FFT part and up to the
+        // largest host block.
+        ConvolutionCase{"fullLengthEveryKindOfHostBlock", 8192,
+                        {8192, 1, 2, 3, 5, 255, 256, 257, 64, 64, 64, 64, 511, 512, 513, 1024, 4095, 4096, 4097, 8192,
+                         1, 8191}},
+        ConvolutionCase{"onePartitionAndOneTap", 257, repeated({300, 1, 100, 255, 256}, 6)},
+        ConvolutionCase{"exactPartitions", 1024, repeated({256, 128, 77}, 8)}),
     [](const ::testing::TestParamInfo<ConvolutionCase>& info) { return std::string(info.param.name); });
 
 TEST(ImpulseResponse, unitResponseScalesEveryChannel)

@@ -124,6 +124,8 @@ TEST(Activations, fastTanhRoundsEveryStepAsWritten)
         ASSERT_EQ(results[i], fastTanhReference(values[i])) << std::hexfloat << values[i];
 }
 
+// Tanh is a rational approximation (its bound for every instruction set is
+// checked in KernelVariantsTest); Sigmoid follows the library's exp.
 TEST(Activations, tanhAndSigmoidStayWithinAFewUlpsOfTheLibrary)
 {
     const auto values = sweep(-25.0f, 25.0f, 400001);
@@ -133,7 +135,7 @@ TEST(Activations, tanhAndSigmoidStayWithinAFewUlpsOfTheLibrary)
     activationNamed("Sigmoid").applyInPlace(sigmoids.data(), static_cast<int32_t>(sigmoids.size()));
     for (size_t i = 0; i < values.size(); ++i)
     {
-        ASSERT_LE(ulpDistance(tanhs[i], std::tanh(values[i])), 3) << values[i];
+        ASSERT_LE(ulpDistance(tanhs[i], std::tanh(values[i])), 7) << values[i];
         ASSERT_LE(ulpDistance(sigmoids[i], 1.0f / (1.0f + std::exp(-values[i]))), 4) << values[i];
     }
     EXPECT_TRUE(std::isnan(applied("Tanh", std::numeric_limits<float>::quiet_NaN())));

@@ -1,6 +1,9 @@
 // Checks the 38 committed factory amp model files.
 #include "neural/ModelData.h"
 #include "neural/ModelFactory.h"
+#include "neural/wavenet/LayerStackConfig.h"
+
+#include "ReferenceWaveNet.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -226,6 +229,44 @@ TEST_P(FactoryModelFile, highNotesFoldLittleBack)
 {
     EXPECT_LE(aliasingDb(*factoryModel(GetParam()), 659.0), -50.0) << GetParam().fileName();
     EXPECT_LE(aliasingDb(*factoryModel(GetParam()), 1318.0), -40.0) << GetParam().fileName();
+}
+
+// The rational tanh and the instruction-set kernels against the layer
+// equations in double precision with the exact tanh: a loud, partly clipping
+// signal after the factory's warm-up.
+TEST_P(FactoryModelFile, outputStaysWithinATenThousandthOfTheExactNetwork)
+{
+    auto data = modelData(nlohmann::ordered_json::parse(readModelText(GetParam())));
+    const auto model = neural::createModel(data);
+
+    const std::vector<int32_t> dilations {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+    vexmire_test::ReferenceWaveNet reference({{1, 1, 8, 16, 3, dilations, "Tanh", false, false},
+                                              {16, 1, 1, 8, 3, dilations, "Tanh", false, true}},
+                                             data.weights);
+    for (int32_t i = 0; i < model->getWarmUpSampleCount(); ++i)
+        reference.process(0.0);
+
+    std::vector<double> signal(3000);
+    for (size_t n = 0; n < signal.size(); ++n)
+        signal[n] = 0.9 * std::sin(2.0 * pi * 110.0 * n / 48000.0) * std::exp(-static_cast<double>(n) / 2000.0)
+                    + 0.05 * std::sin(2.0 * pi * 3100.0 * n / 48000.0);
+    std::vector<double> output = signal;
+    for (size_t done = 0; done < output.size(); done += 512)
+    {
+        const auto frames = static_cast<int32_t>(std::min<size_t>(512, output.size() - done));
+        model->processSamples(output.data() + done, output.data() + done, frames);
+        model->advance(frames);
+    }
+
+    double largestError = 0.0, loudest = 0.0;
+    for (size_t n = 0; n < signal.size(); ++n)
+    {
+        const double expected = reference.process(signal[n]);
+        largestError = std::max(largestError, std::fabs(output[n] - expected));
+        loudest = std::max(loudest, std::fabs(expected));
+    }
+    EXPECT_LE(largestError, 1e-4) << GetParam().fileName();
+    EXPECT_GT(loudest, 0.05) << GetParam().fileName();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThirtyEight, FactoryModelFile, ::testing::ValuesIn(allFactoryModels()),

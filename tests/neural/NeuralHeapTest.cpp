@@ -164,7 +164,7 @@ TEST(WaveNetFootprint, processingBlocksAllocatesNothing)
 #endif
 }
 
-TEST(WaveNetFootprint, embeddedModelHoldsAtMostTwelveMegabytes)
+TEST(WaveNetFootprint, embeddedModelHoldsLittleMoreThanItsHistory)
 {
 #ifndef VEXMIRE_COUNTS_MALLOC
     GTEST_SKIP() << "malloc is not replaceable in this build";
@@ -181,7 +181,9 @@ TEST(WaveNetFootprint, embeddedModelHoldsAtMostTwelveMegabytes)
     model->processSamples(buffer.data(), buffer.data(), 63489);
     model->advance(63489);
     const int64_t held = watch.bytes();
-    EXPECT_LE(held, 12 * 1024 * 1024);
+    // About 0.2 MB of history, one 512-frame chunk behind it in every layer
+    // (0.49 MB) and the shared per-chunk scratch.
+    EXPECT_LE(held, 1024 * 1024);
     std::printf("[ footprint ] one embedded-size WaveNet holds %.2f MB\n", static_cast<double>(held) / (1024.0 * 1024.0));
     model.reset();
     EXPECT_EQ(watch.bytes(), 0); // nothing is kept behind the model's back
