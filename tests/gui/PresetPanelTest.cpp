@@ -324,7 +324,8 @@ TEST_F (PresetStrip, theRenderedToneChangesWithTheChosenPreset)
     EXPECT_EQ (processor->ampModelIndex.load(), 29);
     EXPECT_EQ (processor->activeAmpModel, processor->ampModels[29]);
     EXPECT_EQ (processor->activeImpulseResponse, processor->factoryImpulseResponses[6]);
-    EXPECT_FLOAT_EQ (processor->toneBandGains[2].load(), -1.6f);
+    // The parameter's value comes back through its normalised range.
+    EXPECT_NEAR (processor->toneBandGains[2].load(), -1.6f, 1.0e-5f);
 
     // Each preset is heard: the two renders differ well beyond rounding.
     double difference = 0.0, level = 0.0;
