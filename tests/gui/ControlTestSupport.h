@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "tests/processor/StateOnlyProcessor.h"
 
 #include <cstdlib>
 
@@ -59,29 +60,9 @@ inline bool isFlatAround (const juce::Image& image, int x, int y, int tolerance)
 
 // Owns the parameter tree of the real layout without the rest of a
 // processor, for controls that need only the parameter state.
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public StateOnlyProcessor
 {
 public:
-    ParameterHost() : parameterState (*this, nullptr, "DEZizeviDov", EqAudioProcessor::buildParameterLayout()) {}
-
-    const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     float value (const juce::String& id) { return parameterState.getRawParameterValue (id)->load(); }
 
     void set (const juce::String& id, float plainValue)
@@ -89,7 +70,5 @@ public:
         auto* parameter = parameterState.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
-
-    juce::AudioProcessorValueTreeState parameterState;
 };
 } // namespace ControlTest

@@ -22,6 +22,7 @@
 #include "processor/EqAudioProcessor.h"
 #include "processor/PresetManager.h"
 #include "PluckedTone.h"
+#include "tests/processor/StateOnlyProcessor.h"
 
 // The save dialog's file-name rules come with the editor; under Windows their
 // Windows branch is checked here once they exist.
@@ -258,32 +259,6 @@ int compareCommand (const juce::File& first, const juce::File& second, double to
         fail ("the renders differ by more than " + juce::String (tolerance));
     return failures == 0 ? 0 : 1;
 }
-
-// Just enough processor to own a parameter state with the real layout for a
-// preset manager.
-class StateOnlyProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "state only"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameterState { *this, nullptr, "DEZizeviDov", EqAudioProcessor::buildParameterLayout() };
-};
 
 int presetsCommand()
 {
