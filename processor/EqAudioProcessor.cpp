@@ -5,19 +5,6 @@
 namespace
 {
 
-// Tone bands first (140, 400, 5750 Hz), then the fixed bands (120, 200,
-// 116 Hz), all tuned for 48000 Hz at 0 dB.
-std::array<dsp::PeakingBand, 6> makeToneBands()
-{
-    constexpr float centresHz[] = { 140.0f, 400.0f, 5750.0f, 120.0f, 200.0f, 116.0f };
-
-    std::array<dsp::PeakingBand, 6> bands {};
-    for (size_t i = 0; i < bands.size(); ++i)
-        dsp::peakingBandInit (&bands[i], 48000.0f, centresHz[i]);
-
-    return bands;
-}
-
 std::vector<double> makeZeroBlock()
 {
     return std::vector<double> ((size_t) EqAudioProcessor::maxBlockSize, 0.0);
@@ -29,8 +16,6 @@ EqAudioProcessor::EqAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      toneBands (makeToneBands()),
-      reverbState (dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f)),
       presetSlotNames { "Planet Crusher", "Hellbound", "Bloodshed", "Doombringer", "Lushness" },
       parameterState (*this, nullptr, "DEZizeviDov", buildParameterLayout()),
       lastTouchedIrBox (&factoryIrBox),
@@ -51,14 +36,9 @@ EqAudioProcessor::EqAudioProcessor()
     pendingAmpModel.handOver (ampModels.front());
     previousAmpModel = ampModels.front();
 
-    irInputChannel.reset (new double[(size_t) maxBlockSize]());
-    irInputChannelPointers[0] = irInputChannel.get();
-
     factoryImpulseResponses.resize ((size_t) factoryImpulseResponseCount);
     for (int n = 1; n <= factoryImpulseResponseCount; ++n)
         loadFactoryImpulseResponse (n);
-
-    gateTrigger.attachGain (&gateGain);
 
     customIrBox.setTextWhenNothingSelected ("Custom IRs");
     factoryIrBox.setTextWhenNothingSelected ("Factory IRs");
@@ -66,14 +46,6 @@ EqAudioProcessor::EqAudioProcessor()
 
     for (int index = 0; index < Service::factoryPresetNames.size(); ++index)
         installFactoryPreset (index);
-
-    reverbReadIndex = 0;
-    for (auto& ring : reverbRings)
-        ring.reset (new float[(size_t) reverbRingSize]());
-
-    toneBands[3].gainDb = 2.56f;
-    toneBands[4].gainDb = -0.4f;
-    toneBands[5].gainDb = 0.67f;
 
     parameterFollower.adoptCurrentValues();
     parameterFollower.start();

@@ -5,18 +5,26 @@
 
 #include "dsp/ImpulseResponse.h"
 #include "dsp/PeakingBand.h"
-#include "dsp/noise_gate/Gain.h"
-#include "dsp/noise_gate/Trigger.h"
 #include "neural/DSP.h"
 #include "processor/AudioParameters.h"
 #include "processor/CrossfadeEnd.h"
-#include "processor/CrossfadeLowpass.h"
 #include "processor/CustomIrScanner.h"
 #include "processor/ParameterFollower.h"
 #include "processor/PendingSlot.h"
 #include "processor/PresetManager.h"
 #include "processor/ReverbOwner.h"
+#include "processor/SignalChainConstants.h"
 #include "processor/TempResourceFile.h"
+#include "processor/stages/AmpModelStage.h"
+#include "processor/stages/CabinetStage.h"
+#include "processor/stages/FadeInStage.h"
+#include "processor/stages/GateDetectionStage.h"
+#include "processor/stages/GateGainStage.h"
+#include "processor/stages/InputStage.h"
+#include "processor/stages/OutputGainStage.h"
+#include "processor/stages/OutputMeterStage.h"
+#include "processor/stages/ReverbStage.h"
+#include "processor/stages/ToneStage.h"
 
 #include <array>
 #include <atomic>
@@ -33,19 +41,19 @@
 // that processBlock() never allocates.
 //
 // Threads: members marked [audio] cross to the audio thread and are atomic
-// values or the two lock-free hand-over slots (PendingSlot). Members marked [audio-only] belong to the audio callback
-// once the processor runs. Everything else is message-thread state, which the
-// editor reads and writes directly.
+// values or the two lock-free hand-over slots (PendingSlot). The stages of the
+// audio path and what they hold, marked [audio-only], belong to the audio
+// callback once the processor runs. Everything else is message-thread state,
+// which the editor reads and writes directly.
 class EqAudioProcessor : public juce::AudioProcessor
 {
 public:
-    // Largest host block the work buffers hold.
-    static constexpr int maxBlockSize = 8192;
-    static constexpr int reverbRingSize = 8192;
+    // Longest slice of a host block that the work buffers hold.
+    static constexpr int maxBlockSize = SignalChainConstants::maxBlockSize;
+    static constexpr int reverbRingSize = ReverbStage::reverbRingSize;
     static constexpr int factoryImpulseResponseCount = 18;
-    // Frames the convolver takes per call: its buffers are sized for this, not
-    // for the longest host block, so that a response holds little beyond its taps.
-    static constexpr int impulseResponseBlockSize = 1024;
+    // Frames the convolver takes per call.
+    static constexpr int impulseResponseBlockSize = SignalChainConstants::impulseResponseBlockSize;
 
     EqAudioProcessor();
     ~EqAudioProcessor() override;
@@ -197,14 +205,7 @@ public:
     std::vector<std::shared_ptr<neural::DSP>> ampModels; // filled once, never changed
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> factoryImpulseResponses; // filled once
 
-    // 140, 400, 5750 Hz (tone bands), then 120, 200, 116 Hz (fixed). [audio-only]
-    std::array<dsp::PeakingBand, 6> toneBands {};
-    ReverbOwner reverbState; // [audio-only]
-
     PendingSlot<neural::DSP> pendingAmpModel; // [audio] hand-over slot
-    std::shared_ptr<neural::DSP> activeAmpModel; // [audio-only]
-    std::shared_ptr<neural::DSP> previousAmpModel; // [audio-only] after construction
-    std::shared_ptr<dsp::ImpulseResponse> activeImpulseResponse; // [audio-only]
     PendingSlot<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] hand-over slot
 
     std::array<juce::String, 5> presetSlotNames;
@@ -235,37 +236,13 @@ public:
 
     std::unique_ptr<Service::PresetManager> presetManager;
 
-    // Blocks A (mono input), B (model output), C (fading-out model). [audio-only]
+    // Blocks A (mono input), B (model output), C (fading-out model), which
+    // the stages pass on. [audio-only]
     std::array<std::vector<double>, 3> workBuffers;
-    std::unique_ptr<double[]> irInputChannel; // maxBlockSize doubles [audio-only]
-    std::array<double*, 1> irInputChannelPointers { nullptr };
-
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGainSmoother { 1.0f }; // [audio-only]
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoother { 1.0f }; // [audio-only]
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> midToneGainSmoother { 0.0f }; // [audio-only]
 
     int modelCount = 38;
     juce::String storedPresetPath;
     std::atomic<bool> irEnabled { false }; // [audio]
-
-    // [audio-only] sample counters
-    unsigned int crossfadePosition = 0;
-    unsigned int crossfadeLength = 0;
-    std::array<unsigned int, 2> fadeInPositions { 0, 0 };
-    unsigned int fadeInLength = 0;
-
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputMeter { 0.0f }; // dB [audio-only]
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputMeter { 0.0f }; // dB [audio-only]
-
-    dsp::noise_gate::Trigger gateTrigger; // [audio-only]
-    dsp::noise_gate::Gain gateGain; // [audio-only]
-
-    CrossfadeLowpass crossfadeLowpass; // [audio-only]
-
-    // Left and right wet rings of the reverb. [audio-only]
-    std::array<std::unique_ptr<float[]>, 2> reverbRings;
-    int reverbReadIndex = 0;
-    int reverbWriteIndex = 0;
 
     // dB: the 140, 400 and 5750 Hz bands; the editor writes these, never the bands. [audio]
     std::array<std::atomic<float>, 3> toneBandGains { { { 0.0f }, { 0.0f }, { 0.0f } } };
@@ -278,6 +255,39 @@ public:
     // The audio thread marks the end of a cross-fade here; the message thread
     // clears "amp smooth". [audio] mark only
     CrossfadeEnd crossfadeEnd { *audioParameters.ampSmoothParameter };
+
+private:
+    // The stages of the audio path, in signal order; processSlice() runs them. [audio-only]
+    InputStage inputStage { inputLevelDb };
+    GateDetectionStage gateDetectionStage;
+    AmpModelStage ampModelStage { pendingAmpModel, crossfadeEnd };
+    GateGainStage gateGainStage { gateDetectionStage };
+    CabinetStage cabinetStage { pendingImpulseResponse, irEnabled };
+    ToneStage toneStage { toneBandGains };
+    ReverbStage reverbStage;
+    OutputGainStage outputGainStage;
+    FadeInStage fadeInStage { fadeInRequested };
+    OutputMeterStage outputMeterStage { outputLevelDb };
+
+public:
+    // What the stages hold, under the names that the constructor, the editor
+    // and the tests use. [audio-only]
+    // 140, 400, 5750 Hz (tone bands), then 120, 200, 116 Hz (fixed).
+    std::array<dsp::PeakingBand, 6>& toneBands { toneStage.toneBands };
+    ReverbOwner& reverbState { reverbStage.reverbState };
+    std::shared_ptr<neural::DSP>& activeAmpModel { ampModelStage.activeAmpModel };
+    std::shared_ptr<neural::DSP>& previousAmpModel { ampModelStage.previousAmpModel }; // set at construction
+    std::shared_ptr<dsp::ImpulseResponse>& activeImpulseResponse { cabinetStage.activeImpulseResponse };
+    std::unique_ptr<double[]>& irInputChannel { cabinetStage.irInputChannel }; // maxBlockSize doubles
+    std::array<double*, 1>& irInputChannelPointers { cabinetStage.irInputChannelPointers };
+    unsigned int& crossfadePosition { ampModelStage.crossfadePosition };
+    unsigned int& crossfadeLength { ampModelStage.crossfadeLength };
+    unsigned int& fadeInLength { fadeInStage.fadeInLength };
+    dsp::CrossfadeLowpass& crossfadeLowpass { ampModelStage.crossfadeLowpass };
+    // Left and right wet rings of the reverb.
+    std::array<std::unique_ptr<float[]>, 2>& reverbRings { reverbStage.reverbRings };
+    int& reverbReadIndex { reverbStage.reverbReadIndex };
+    int& reverbWriteIndex { reverbStage.reverbWriteIndex };
 
     // Custom impulse responses of earlier scans that the audio thread may still
     // hold. The message thread keeps a reference to each until it is the only

@@ -1,0 +1,95 @@
+#include "processor/stages/AmpModelStage.h"
+
+#include <algorithm>
+
+AmpModelStage::AmpModelStage (PendingSlot<neural::DSP>& pending, CrossfadeEnd& end)
+    : pendingAmpModel (pending), crossfadeEnd (end)
+{
+}
+
+void AmpModelStage::prepare (double sampleRate, int)
+{
+    crossfadeLength = (unsigned int) (sampleRate * 0.2);
+    crossfadeLowpass.prepare (9424.77796076938, sampleRate);
+}
+
+void AmpModelStage::process (AudioSlice& slice)
+{
+    // The bank keeps every model, so replacing the active one never frees it here.
+    if (auto pending = pendingAmpModel.takeOver())
+        activeAmpModel = std::move (pending);
+
+    if (activeAmpModel == nullptr)
+    {
+        std::copy (slice.modelInput, slice.modelInput + slice.numFrames, slice.modelOutput);
+        return;
+    }
+
+    activeAmpModel->processSamples (slice.modelInput, slice.modelOutput, slice.numFrames);
+    activeAmpModel->advance (slice.numFrames);
+
+    if (slice.parameters.ampSmooth)
+        crossfade (slice);
+}
+
+void AmpModelStage::crossfade (AudioSlice& slice)
+{
+    const auto numFrames = slice.numFrames;
+    auto* modelOutput = slice.modelOutput;
+    auto* fadingOutput = slice.fadingOutput;
+
+    // The block starts with the low-passed output of the previous model and
+    // ends with the plain output of the new one; without a previous model
+    // the fade starts from silence. A fade from a model into itself (chosen
+    // away and back before the audio took the other, or back to the one
+    // fading out) must not run it twice per block, which would corrupt its
+    // history: it fades against its own output, and ends at once when
+    // nothing has been faded yet.
+    const bool fadingIntoItself = previousAmpModel == activeAmpModel;
+    if (fadingIntoItself)
+    {
+        std::copy (modelOutput, modelOutput + numFrames, fadingOutput);
+    }
+    else if (previousAmpModel != nullptr)
+    {
+        previousAmpModel->processSamples (slice.modelInput, fadingOutput, numFrames);
+        previousAmpModel->advance (numFrames);
+    }
+    else
+    {
+        std::fill (fadingOutput, fadingOutput + numFrames, 0.0);
+    }
+
+    const auto endCrossfade = [&]
+    {
+        crossfadeLowpass.reset();
+        slice.parameters.ampSmooth = false;
+        // The message thread clears "amp smooth" and tells the host.
+        crossfadeEnd.mark();
+        previousAmpModel = activeAmpModel;
+        crossfadePosition = 0;
+    };
+
+    // A position already at the length (no prepareToPlay() yet, or a shorter
+    // fade after a rate change) ends the fade before any sample is mixed.
+    if (crossfadePosition >= crossfadeLength || (fadingIntoItself && crossfadePosition == 0))
+    {
+        endCrossfade();
+        return;
+    }
+
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        const auto newShare = (float) crossfadePosition / (float) crossfadeLength;
+        const auto oldShare = 1.0f - newShare;
+        const auto mix = (float) (oldShare * fadingOutput[frame] + newShare * modelOutput[frame]);
+        const auto filtered = crossfadeLowpass.process (mix);
+        modelOutput[frame] = oldShare * filtered + newShare * mix;
+
+        if (++crossfadePosition >= crossfadeLength)
+        {
+            endCrossfade();
+            break;
+        }
+    }
+}

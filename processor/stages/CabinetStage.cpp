@@ -1,0 +1,42 @@
+#include "processor/stages/CabinetStage.h"
+
+#include "processor/SignalChainConstants.h"
+
+#include <algorithm>
+
+CabinetStage::CabinetStage (PendingSlot<dsp::ImpulseResponse>& pending, std::atomic<bool>& enabled)
+    : irInputChannel (new double[(size_t) SignalChainConstants::maxBlockSize]()),
+      pendingImpulseResponse (pending),
+      irEnabled (enabled)
+{
+    irInputChannelPointers[0] = irInputChannel.get();
+}
+
+// Every impulse response is prepared at 48000 Hz when it is built.
+void CabinetStage::prepare (double, int) {}
+
+void CabinetStage::process (AudioSlice& slice)
+{
+    // A custom impulse response replaced here stays referenced by the message
+    // thread's retired list, so this never frees it.
+    if (auto pending = pendingImpulseResponse.takeOver())
+        activeImpulseResponse = std::move (pending);
+
+    if (activeImpulseResponse == nullptr || ! irEnabled.load())
+        return;
+
+    auto* const* channels = slice.channels;
+    const auto numFrames = slice.numFrames;
+    std::copy (channels[0], channels[0] + numFrames, irInputChannel.get());
+    // In calls of at most impulseResponseBlockSize frames, the size every
+    // response is prepared for.
+    for (int start = 0; start < numFrames; start += SignalChainConstants::impulseResponseBlockSize)
+    {
+        const auto frames = std::min (SignalChainConstants::impulseResponseBlockSize, numFrames - start);
+        double* input[1] = { irInputChannel.get() + start };
+        const auto* convolved = activeImpulseResponse->processFrames (input, 1, (size_t) frames)[0];
+        for (int channel = 0; channel < slice.numChannels; ++channel)
+            for (int frame = 0; frame < frames; ++frame)
+                channels[channel][start + frame] = (float) convolved[frame];
+    }
+}

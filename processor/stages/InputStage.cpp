@@ -1,0 +1,33 @@
+#include "processor/stages/InputStage.h"
+
+#include <cmath>
+
+InputStage::InputStage (std::atomic<float>& inputLevelDb) : inputMeter (inputLevelDb) {}
+
+void InputStage::prepare (double sampleRate, int)
+{
+    inputGainSmoother.reset ((int) std::floor (sampleRate * 0.2f));
+    inputMeter.prepare (sampleRate);
+}
+
+void InputStage::process (AudioSlice& slice)
+{
+    auto* const* channels = slice.channels;
+    const auto numChannels = slice.numChannels;
+    const auto numFrames = slice.numFrames;
+
+    // The ramp runs through channel 0's samples, then continues through channel 1's.
+    inputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) (slice.parameters.inputGainDb / 10.0f)));
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int frame = 0; frame < numFrames; ++frame)
+            channels[channel][frame] *= inputGainSmoother.getNextValue();
+
+    double inputSquares = 0.0;
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        const auto mono = numChannels == 1 ? channels[0][frame] : (channels[0][frame] + channels[1][frame]) * 0.5f;
+        slice.monoInput[frame] = mono;
+        inputSquares += (double) mono * (double) mono;
+    }
+    inputMeter.update (inputSquares, numFrames);
+}

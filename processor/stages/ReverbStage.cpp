@@ -1,0 +1,45 @@
+#include "processor/stages/ReverbStage.h"
+
+#include <algorithm>
+
+ReverbStage::ReverbStage() : reverbState (dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f))
+{
+    for (auto& ring : reverbRings)
+        ring.reset (new float[(size_t) reverbRingSize]());
+}
+
+void ReverbStage::prepare (double sampleRate, int)
+{
+    // 35 ms behind the write position; above about 234 kHz that no longer fits
+    // the rings, and the longest delay they hold is used instead.
+    reverbReadIndex = 0;
+    reverbWriteIndex = std::min ((int) (sampleRate * 0.035), reverbRingSize - 1);
+}
+
+void ReverbStage::process (AudioSlice& slice)
+{
+    const auto wetLevel = (float) (slice.parameters.reverb * 3.0 / 1.6666666666667);
+    reverbState->wet = wetLevel;
+    if (! (wetLevel > 0.0f))
+        return;
+
+    // In mono channel 0 stands for both sides, and only the left ring returns.
+    auto* const* channels = slice.channels;
+    const auto stereo = slice.numChannels == 2;
+    float* const rings[2] = { reverbRings[0].get(), reverbRings[1].get() };
+    dsp::reverbProcess (reverbState.get(),
+                        channels[0],
+                        stereo ? channels[1] : channels[0],
+                        rings[0],
+                        rings[1],
+                        &reverbWriteIndex,
+                        slice.numFrames,
+                        stereo ? 2 : 1);
+
+    for (int frame = 0; frame < slice.numFrames; ++frame)
+    {
+        for (int channel = 0; channel < slice.numChannels; ++channel)
+            channels[channel][frame] += rings[channel][reverbReadIndex];
+        reverbReadIndex = reverbReadIndex + 1 < reverbRingSize ? reverbReadIndex + 1 : 0;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "processor/ReverbOwner.h"
+#include "processor/stages/AudioSlice.h"
+
+#include <array>
+#include <memory>
+
+// The reverb send and return: while "reverb" is above 0, the reverb scales
+// the dry signal in place and writes its wet signal into the rings, which
+// come back 35 ms later. In mono the reverb runs on channel 0 alone. Audio
+// thread, after prepare().
+class ReverbStage
+{
+public:
+    // Builds the reverb and the rings (message thread).
+    ReverbStage();
+
+    // The pre-delay for sampleRate: the read position 35 ms behind the write position.
+    void prepare (double sampleRate, int maxBlockSize);
+    void process (AudioSlice& slice);
+
+    // The length of each ring.
+    static constexpr int reverbRingSize = dsp::reverbRingLength;
+
+    // [audio-only] once the processor runs; the processor names them for the tests.
+    ReverbOwner reverbState;
+    std::array<std::unique_ptr<float[]>, 2> reverbRings; // left, right
+    int reverbReadIndex = 0;
+    int reverbWriteIndex = 0;
+};

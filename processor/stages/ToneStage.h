@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dsp/PeakingBand.h"
+#include "processor/stages/AudioSlice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+// The six peaking bands on every channel: the tone bands at 140, 400 and
+// 5750 Hz, whose gains the editor sets through toneBandGains (the 400 Hz one
+// ramped), then the fixed bands at 120, 200 and 116 Hz. Audio thread, after
+// prepare().
+class ToneStage
+{
+public:
+    // toneBandGains outlives the stage.
+    explicit ToneStage (const std::array<std::atomic<float>, 3>& toneBandGains);
+
+    // Retunes the tone bands for sampleRate; the fixed bands keep their 48000 Hz tuning.
+    void prepare (double sampleRate, int maxBlockSize);
+    void process (AudioSlice& slice);
+
+    // 140, 400, 5750 Hz (tone bands), then 120, 200, 116 Hz (fixed). [audio-only]
+    std::array<dsp::PeakingBand, 6> toneBands {};
+
+private:
+    const std::array<std::atomic<float>, 3>& toneBandGains;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> midToneGainSmoother { 0.0f };
+};
