@@ -1,5 +1,7 @@
 #include "processor/stages/AmpModelStage.h"
 
+#include "processor/SignalChainConstants.h"
+
 #include <algorithm>
 
 AmpModelStage::AmpModelStage (PendingSlot<neural::DSP>& pending, CrossfadeEnd& end)
@@ -9,8 +11,8 @@ AmpModelStage::AmpModelStage (PendingSlot<neural::DSP>& pending, CrossfadeEnd& e
 
 void AmpModelStage::prepare (double sampleRate, int)
 {
-    crossfadeLength = (unsigned int) (sampleRate * 0.2);
-    crossfadeLowpass.prepare (9424.77796076938, sampleRate);
+    crossfadeLength = (unsigned int) (sampleRate * SignalChainConstants::crossfadeSeconds);
+    crossfadeLowpass.prepare (SignalChainConstants::crossfadeLowpassPiTimesCornerHz, sampleRate);
 }
 
 void AmpModelStage::process (AudioSlice& slice)

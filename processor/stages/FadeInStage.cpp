@@ -1,10 +1,12 @@
 #include "processor/stages/FadeInStage.h"
 
+#include "processor/SignalChainConstants.h"
+
 FadeInStage::FadeInStage (std::atomic<bool>& requested) : fadeInRequested (requested) {}
 
 void FadeInStage::prepare (double sampleRate, int)
 {
-    fadeInLength = (unsigned int) (sampleRate * 0.5);
+    fadeInLength = (unsigned int) (sampleRate * SignalChainConstants::fadeInSeconds);
 }
 
 void FadeInStage::process (AudioSlice& slice)

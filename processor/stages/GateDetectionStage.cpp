@@ -1,21 +1,18 @@
 #include "processor/stages/GateDetectionStage.h"
 
+#include "processor/SignalChainConstants.h"
+
 namespace
 {
-// Of the gate's 0.1 dB steps, -100 and -99.9 (whose float lies just below -99.9) leave it off.
-constexpr double gateOffBelowDb = -99.9;
-// The gate was voiced at this rate and always runs with it, whatever the host's.
-constexpr double gateSampleRate = 48000.0;
-
 dsp::noise_gate::GateSettings gateSettings (float thresholdDb)
 {
     dsp::noise_gate::GateSettings settings;
-    settings.time = 0.01;
+    settings.time = SignalChainConstants::gateTimeSeconds;
     settings.thresholdDb = thresholdDb;
-    settings.ratio = 0.1;
-    settings.openTime = 0.005;
-    settings.holdTime = 0.0;
-    settings.closeTime = 0.01;
+    settings.ratio = SignalChainConstants::gateRatio;
+    settings.openTime = SignalChainConstants::gateOpenSeconds;
+    settings.holdTime = SignalChainConstants::gateHoldSeconds;
+    settings.closeTime = SignalChainConstants::gateCloseSeconds;
     return settings;
 }
 } // namespace
@@ -33,13 +30,13 @@ void GateDetectionStage::prepare (double, int maxBlockSize)
 
 void GateDetectionStage::process (AudioSlice& slice)
 {
-    slice.gateOn = (double) slice.parameters.noiseGateDb >= gateOffBelowDb;
+    slice.gateOn = (double) slice.parameters.noiseGateDb >= SignalChainConstants::gateOffBelowDb;
     slice.modelInput = slice.monoInput;
     if (! slice.gateOn)
         return;
 
     gateTrigger.applySettings (gateSettings (slice.parameters.noiseGateDb));
-    gateTrigger.setRate (gateSampleRate);
+    gateTrigger.setRate (SignalChainConstants::gateSampleRate);
     double* triggerInputs[1] = { slice.monoInput };
     slice.modelInput = gateTrigger.processFrames (triggerInputs, 1, (size_t) slice.numFrames)[0];
 }

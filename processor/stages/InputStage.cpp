@@ -1,12 +1,14 @@
 #include "processor/stages/InputStage.h"
 
+#include "processor/SignalChainConstants.h"
+
 #include <cmath>
 
 InputStage::InputStage (std::atomic<float>& inputLevelDb) : inputMeter (inputLevelDb) {}
 
 void InputStage::prepare (double sampleRate, int)
 {
-    inputGainSmoother.reset ((int) std::floor (sampleRate * 0.2f));
+    inputGainSmoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
     inputMeter.prepare (sampleRate);
 }
 
@@ -17,7 +19,7 @@ void InputStage::process (AudioSlice& slice)
     const auto numFrames = slice.numFrames;
 
     // The ramp runs through channel 0's samples, then continues through channel 1's.
-    inputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) (slice.parameters.inputGainDb / 10.0f)));
+    inputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) (slice.parameters.inputGainDb / SignalChainConstants::inputGainDbPerDecade)));
     for (int channel = 0; channel < numChannels; ++channel)
         for (int frame = 0; frame < numFrames; ++frame)
             channels[channel][frame] *= inputGainSmoother.getNextValue();

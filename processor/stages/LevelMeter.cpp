@@ -1,11 +1,13 @@
 #include "processor/stages/LevelMeter.h"
 
+#include "processor/SignalChainConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float meterFloorDb = -100.0f;
+using SignalChainConstants::meterFloorDb;
 
 float levelDb (double sumOfSquares, int numFrames)
 {
@@ -20,7 +22,7 @@ LevelMeter::LevelMeter (std::atomic<float>& published) : publishedDb (published)
 
 void LevelMeter::prepare (double sampleRate)
 {
-    meter.reset ((int) std::floor (sampleRate * 0.5));
+    meter.reset ((int) std::floor (sampleRate * SignalChainConstants::meterFallSeconds));
     meter.setCurrentAndTargetValue (meterFloorDb);
     publishedDb.store (meterFloorDb);
 }

@@ -1,15 +1,17 @@
 #include "processor/stages/OutputGainStage.h"
 
+#include "processor/SignalChainConstants.h"
+
 #include <cmath>
 
 void OutputGainStage::prepare (double sampleRate, int)
 {
-    outputGainSmoother.reset ((int) std::floor (sampleRate * 0.2f));
+    outputGainSmoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
 }
 
 void OutputGainStage::process (AudioSlice& slice)
 {
-    outputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) ((slice.parameters.outputGainDb - 3.5f) / 20.0f)));
+    outputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) ((slice.parameters.outputGainDb - SignalChainConstants::outputGainOffsetDb) / SignalChainConstants::outputGainDbPerDecade)));
     for (int channel = 0; channel < slice.numChannels; ++channel)
         for (int frame = 0; frame < slice.numFrames; ++frame)
             slice.channels[channel][frame] *= outputGainSmoother.getNextValue();

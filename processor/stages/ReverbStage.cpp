@@ -1,8 +1,14 @@
 #include "processor/stages/ReverbStage.h"
 
+#include "processor/SignalChainConstants.h"
+
 #include <algorithm>
 
-ReverbStage::ReverbStage() : reverbState (dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f))
+ReverbStage::ReverbStage()
+    : reverbState (dsp::reverbCreate (SignalChainConstants::reverbWidth,
+                                      SignalChainConstants::reverbInitialWet,
+                                      SignalChainConstants::reverbDamping,
+                                      SignalChainConstants::reverbRoomSize))
 {
     for (auto& ring : reverbRings)
         ring.reset (new float[(size_t) reverbRingSize]());
@@ -13,12 +19,12 @@ void ReverbStage::prepare (double sampleRate, int)
     // 35 ms behind the write position; above about 234 kHz that no longer fits
     // the rings, and the longest delay they hold is used instead.
     reverbReadIndex = 0;
-    reverbWriteIndex = std::min ((int) (sampleRate * 0.035), reverbRingSize - 1);
+    reverbWriteIndex = std::min ((int) (sampleRate * SignalChainConstants::reverbPreDelaySeconds), reverbRingSize - 1);
 }
 
 void ReverbStage::process (AudioSlice& slice)
 {
-    const auto wetLevel = (float) (slice.parameters.reverb * 3.0 / 1.6666666666667);
+    const auto wetLevel = (float) (slice.parameters.reverb * SignalChainConstants::reverbWetScale / SignalChainConstants::reverbWetDivisor);
     reverbState->wet = wetLevel;
     if (! (wetLevel > 0.0f))
         return;

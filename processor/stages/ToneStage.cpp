@@ -1,22 +1,23 @@
 #include "processor/stages/ToneStage.h"
 
+#include "processor/SignalChainConstants.h"
+
 #include <cmath>
 
 namespace
 {
-// Tone bands first (140, 400, 5750 Hz), then the fixed bands (120, 200,
-// 116 Hz), all tuned for 48000 Hz; the fixed bands at their gains.
+// Tone bands first, at 0 dB, then the fixed bands at their gains.
 std::array<dsp::PeakingBand, 6> makeToneBands()
 {
-    constexpr float centresHz[] = { 140.0f, 400.0f, 5750.0f, 120.0f, 200.0f, 116.0f };
+    using namespace SignalChainConstants;
 
     std::array<dsp::PeakingBand, 6> bands {};
-    for (size_t i = 0; i < bands.size(); ++i)
-        dsp::peakingBandInit (&bands[i], 48000.0f, centresHz[i]);
-
-    bands[3].gainDb = 2.56f;
-    bands[4].gainDb = -0.4f;
-    bands[5].gainDb = 0.67f;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        dsp::peakingBandInit (&bands[i], bandTuningRate, toneBandCentresHz[i]);
+        dsp::peakingBandInit (&bands[3 + i], bandTuningRate, fixedBandCentresHz[i]);
+        bands[3 + i].gainDb = fixedBandGainsDb[i];
+    }
     return bands;
 }
 } // namespace
@@ -28,7 +29,7 @@ void ToneStage::prepare (double sampleRate, int)
     for (int band = 0; band < 3; ++band)
         dsp::peakingBandSetSampleRate (&toneBands[(size_t) band], (float) sampleRate);
 
-    midToneGainSmoother.reset ((int) std::floor (sampleRate * 0.2f));
+    midToneGainSmoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
 }
 
 void ToneStage::process (AudioSlice& slice)
