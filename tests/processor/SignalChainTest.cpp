@@ -373,12 +373,20 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     EXPECT_EQ (recorder.onMessageThread.load(), 1);
     EXPECT_EQ (recorder.elsewhere.load(), 0);
 
-    // A new selection after the end fades again.
+    // A new selection after the end fades again, for the whole fade length:
+    // it starts from the low-passed output of the model faded in before (0.1,
+    // where the new model alone gives 0.2), and 18 blocks of 512 leave it
+    // running, the 19th ends it.
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (2.0));
     process (constant (1, 512, 0.1f));
     EXPECT_EQ (oldModel->blocks, 19);
-    EXPECT_EQ (processor->crossfadePosition, 512u);
+    EXPECT_LT (processor->workBuffers[1][0], 0.05);
+    for (int block = 1; block < 18; ++block)
+        process (constant (1, 512, 0.1f));
+    EXPECT_TRUE (ampSmooth());
+    process (constant (1, 512, 0.1f));
+    EXPECT_FALSE (ampSmooth());
     processor->removeListener (&recorder);
 }
 
