@@ -47,8 +47,9 @@ void setParameter (EqAudioProcessor& processor, const juce::String& id, float va
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-// The calls the editor makes when its knobs and lists are turned.
-void selectState (EqAudioProcessor& processor)
+// The calls the editor makes when its knobs and lists are turned; false when
+// the model or the cabinet did not arrive.
+bool selectState (EqAudioProcessor& processor)
 {
     setParameter (processor, "is amp 1", 0.0f);
     processor.parameterState.getParameterAsValue ("amp gain").setValue (7.0);
@@ -66,6 +67,10 @@ void selectState (EqAudioProcessor& processor)
     setParameter (processor, "input gain", 2.0f);
     setParameter (processor, "output gain", -4.0f);
     processor.fadeInRequested.store (true);
+
+    // Amp 2 starts at bank entry 19, one entry per 0.5 of gain from 1.0.
+    return processor.ampModelIndex.load() == 19 + 12 && processor.factoryIrBox.getSelectedId() == 3
+           && processor.irEnabled.load();
 }
 
 // The tone through the processor with channelCount channels in and out,
@@ -126,7 +131,11 @@ int main (int argc, char* argv[])
     {
         juce::ScopedJuceInitialiser_GUI juce;
         auto processor = std::make_unique<EqAudioProcessor>();
-        selectState (*processor);
+        if (! selectState (*processor))
+        {
+            std::cerr << "the amp model or the cabinet was not selected" << std::endl;
+            return 1;
+        }
         render (*processor, 2, output);
         render (*processor, 1, output);
     }
