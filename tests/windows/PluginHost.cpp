@@ -113,6 +113,16 @@ void reportParameters (juce::AudioPluginInstance& instance)
         fail ("the wrapper's bypass is not the last parameter");
 }
 
+// Lets the plug-in's message-thread work run (its parameter follower, the
+// impulse-response hand-over); under Windows that thread is this one.
+void letMessagesRun (int milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance)
 {
     const auto tone = vexmire::test::pluckedTone (sampleRate, toneLength, channelCount);
@@ -130,10 +140,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance)
         block.clear();
         instance.processBlock (block, midi);
     }
-    const auto settled = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < settled)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    letMessagesRun (300);
 
     for (int start = 0; start < toneLength; start += blockSize)
     {
@@ -193,6 +200,10 @@ int renderCommand (const juce::String& pluginFile, const juce::File& outputFile)
         for (const auto& change : stateChanges)
             if (auto* parameter = findParameter (*source, change.name))
                 parameter->setValueNotifyingHost (change.value);
+        // The knob's cabinet reaches the state only once the parameter
+        // follower has selected it; without this turn the state, and so the
+        // compared render, would carry no cabinet at all.
+        letMessagesRun (300);
         source->getStateInformation (state);
     }
     if (state.isEmpty())
