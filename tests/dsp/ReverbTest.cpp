@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSignals.h"
-#include "AllocationCounter.h"
+#include "tests/support/HeapCounter.h"
 #include "dsp/SchroederReverb.h"
 
 namespace
@@ -233,9 +233,9 @@ TEST(Reverb, processingDoesNotAllocate)
 {
     ReverbRig rig;
     auto left = noise(8192, 6), right = noise(8192, 7);
-    vexmire::test::AllocationCounter allocations;
+    vexmire::test::HeapCounter heap;
     rig.process(left, right);
-    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(heap.allocations(), 0u);
 }
 
 // Caps the address space at what the process holds and uses up every free
