@@ -316,6 +316,16 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
     processor.selectedButtonName = clicked->shortName;
 
     const bool programmatic = processor.programmaticSelection;
+    takeBottomButtonClick (clicked, programmatic);
+    showControlsOf (clicked, programmatic);
+
+    const int index = bottomButtons.indexOf (clicked);
+    processor.mainKnobIndex = index;
+    parameterState.state.setProperty ("lastBottomButton", index, nullptr);
+}
+
+void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool programmatic)
+{
     const bool repeatClick = clicked->lit != 0;
 
     if (! repeatClick)
@@ -351,7 +361,10 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
             isAmp1 = ! (bool) isAmp1.getValue();
         }
     }
+}
 
+void CentralComponents::showControlsOf (CustomButton* clicked, bool programmatic)
+{
     if (clicked == &irButton)
     {
         // The hidden knob stays attached to its last parameter.
@@ -374,10 +387,6 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
         mainKnob.setVisible (true);
         setIrControlsVisible (false);
     }
-
-    const int index = bottomButtons.indexOf (clicked);
-    processor.mainKnobIndex = index;
-    parameterState.state.setProperty ("lastBottomButton", index, nullptr);
 }
 
 void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
@@ -498,41 +507,22 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
     const int customId = customIrBox->getSelectedId();
     const bool factoryTouchedLast = processor.lastTouchedIrBox == factoryIrBox;
 
-    // A list sends no change when it is asked for the item it already shows,
-    // and the change handler leaves the list not touched last at its "Off":
-    // stepping back from the first item of one list onto the other list's
-    // "Off" would stall there. The handler runs for such an item all the same.
-    const auto select = [this] (juce::ComboBox* box, int id)
-    {
-        if (box->getSelectedId() == id && box->indexOfItemId (id) >= 0)
-        {
-            juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box]
-                                             {
-                                                 if (surface != nullptr)
-                                                     surface->comboBoxChanged (box);
-                                             });
-            return;
-        }
-
-        box->setSelectedId (id, juce::sendNotificationAsync);
-    };
-
     // Both lists form one ring: factory 1 ... 18, "Off", custom 1 ... n, "Off".
     if (button == &nextIrButton)
     {
         if (factoryTouchedLast)
         {
             if (factoryId == factoryCount)
-                select (customIrBox, 1);
+                selectIrListItem (customIrBox, 1);
             else
-                select (factoryIrBox, factoryId + 1);
+                selectIrListItem (factoryIrBox, factoryId + 1);
         }
         else
         {
             if (customId == customCount)
-                select (factoryIrBox, 1);
+                selectIrListItem (factoryIrBox, 1);
             else
-                select (customIrBox, customId + 1);
+                selectIrListItem (customIrBox, customId + 1);
         }
     }
     else if (button == &previousIrButton)
@@ -540,16 +530,16 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
         if (factoryTouchedLast)
         {
             if (factoryId == 1)
-                select (customIrBox, customCount);
+                selectIrListItem (customIrBox, customCount);
             else
-                select (factoryIrBox, factoryId - 1);
+                selectIrListItem (factoryIrBox, factoryId - 1);
         }
         else
         {
             if (customId == 1)
-                select (factoryIrBox, factoryCount);
+                selectIrListItem (factoryIrBox, factoryCount);
             else
-                select (customIrBox, customId - 1);
+                selectIrListItem (customIrBox, customId - 1);
         }
     }
     else if (button == &customIrButton)
@@ -558,6 +548,25 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
         irFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                     [this] (const juce::FileChooser& chooser) { loadChosenImpulseResponse (chooser); });
     }
+}
+
+// A list sends no change when it is asked for the item it already shows,
+// and the change handler leaves the list not touched last at its "Off":
+// stepping back from the first item of one list onto the other list's
+// "Off" would stall there. The handler runs for such an item all the same.
+void CentralComponents::selectIrListItem (juce::ComboBox* box, int id)
+{
+    if (box->getSelectedId() == id && box->indexOfItemId (id) >= 0)
+    {
+        juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box]
+                                         {
+                                             if (surface != nullptr)
+                                                 surface->comboBoxChanged (box);
+                                         });
+        return;
+    }
+
+    box->setSelectedId (id, juce::sendNotificationAsync);
 }
 
 std::unique_ptr<juce::FileChooser> CentralComponents::makeImpulseResponseChooser()
