@@ -126,26 +126,35 @@ void* rawAllocateAligned (std::size_t size, std::size_t alignment) noexcept
 #if defined(VEXMIRE_REPLACES_C_ALLOCATION)
     return __libc_memalign (alignment, size);
 #elif defined(_WIN32)
-    return _aligned_malloc (size, alignment);
+    // Over malloc, with the block's own address kept just below the aligned
+    // one, so that its size can be asked for when it is given back (MinGW
+    // has no _aligned_msize).
+    void* block = std::malloc (size + alignment + sizeof (void*));
+    if (block == nullptr)
+        return nullptr;
+    const auto first = reinterpret_cast<std::uintptr_t> (block) + sizeof (void*);
+    auto** aligned = reinterpret_cast<void**> ((first + alignment - 1) / alignment * alignment);
+    aligned[-1] = block;
+    return aligned;
 #else
     // aligned_alloc wants a multiple of the alignment.
     return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
 #endif
 }
 
-void rawReleaseAligned (void* memory, [[maybe_unused]] std::size_t alignment) noexcept
+void rawReleaseAligned (void* memory) noexcept
 {
-#if defined(_WIN32) && ! defined(VEXMIRE_REPLACES_C_ALLOCATION)
-    _aligned_free (memory);
+#if defined(_WIN32)
+    std::free (static_cast<void**> (memory)[-1]);
 #else
     rawRelease (memory);
 #endif
 }
 
-std::size_t alignedBlockSize (void* memory, [[maybe_unused]] std::size_t alignment) noexcept
+std::size_t alignedBlockSize (void* memory) noexcept
 {
 #if defined(_WIN32)
-    return _aligned_msize (memory, alignment, 0);
+    return blockSize (static_cast<void**> (memory)[-1]);
 #else
     return blockSize (memory);
 #endif
@@ -158,10 +167,10 @@ void* counted (void* memory) noexcept
     return memory;
 }
 
-void* countedAligned (void* memory, std::size_t alignment) noexcept
+void* countedAligned (void* memory) noexcept
 {
     if (memory != nullptr && anyCounter())
-        noteAllocation (alignedBlockSize (memory, alignment));
+        noteAllocation (alignedBlockSize (memory));
     return memory;
 }
 
@@ -174,13 +183,13 @@ void release (void* memory) noexcept
     rawRelease (memory);
 }
 
-void releaseAligned (void* memory, std::size_t alignment) noexcept
+void releaseAligned (void* memory) noexcept
 {
     if (memory == nullptr)
         return;
     if (anyCounter())
-        noteRelease (alignedBlockSize (memory, alignment));
-    rawReleaseAligned (memory, alignment);
+        noteRelease (alignedBlockSize (memory));
+    rawReleaseAligned (memory);
 }
 
 void* newBlock (std::size_t size)
@@ -192,8 +201,7 @@ void* newBlock (std::size_t size)
 
 void* newAlignedBlock (std::size_t size, std::align_val_t alignment)
 {
-    if (void* memory = countedAligned (rawAllocateAligned (size == 0 ? 1 : size, (std::size_t) alignment),
-                                       (std::size_t) alignment))
+    if (void* memory = countedAligned (rawAllocateAligned (size == 0 ? 1 : size, (std::size_t) alignment)))
         return memory;
     throw std::bad_alloc();
 }
@@ -208,11 +216,11 @@ void* operator new (std::size_t size, std::align_val_t alignment) { return newAl
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return newAlignedBlock (size, alignment); }
 void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return countedAligned (rawAllocateAligned (size == 0 ? 1 : size, (std::size_t) alignment), (std::size_t) alignment);
+    return countedAligned (rawAllocateAligned (size == 0 ? 1 : size, (std::size_t) alignment));
 }
 void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return countedAligned (rawAllocateAligned (size == 0 ? 1 : size, (std::size_t) alignment), (std::size_t) alignment);
+    return countedAligned (rawAllocateAligned (size == 0 ? 1 : size, (std::size_t) alignment));
 }
 
 void operator delete (void* memory) noexcept { release (memory); }
@@ -221,12 +229,12 @@ void operator delete (void* memory, std::size_t) noexcept { release (memory); }
 void operator delete[] (void* memory, std::size_t) noexcept { release (memory); }
 void operator delete (void* memory, const std::nothrow_t&) noexcept { release (memory); }
 void operator delete[] (void* memory, const std::nothrow_t&) noexcept { release (memory); }
-void operator delete (void* memory, std::align_val_t alignment) noexcept { releaseAligned (memory, (std::size_t) alignment); }
-void operator delete[] (void* memory, std::align_val_t alignment) noexcept { releaseAligned (memory, (std::size_t) alignment); }
-void operator delete (void* memory, std::size_t, std::align_val_t alignment) noexcept { releaseAligned (memory, (std::size_t) alignment); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t alignment) noexcept { releaseAligned (memory, (std::size_t) alignment); }
-void operator delete (void* memory, std::align_val_t alignment, const std::nothrow_t&) noexcept { releaseAligned (memory, (std::size_t) alignment); }
-void operator delete[] (void* memory, std::align_val_t alignment, const std::nothrow_t&) noexcept { releaseAligned (memory, (std::size_t) alignment); }
+void operator delete (void* memory, std::align_val_t) noexcept { releaseAligned (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { releaseAligned (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { releaseAligned (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { releaseAligned (memory); }
+void operator delete (void* memory, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (memory); }
+void operator delete[] (void* memory, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (memory); }
 
 #if defined(VEXMIRE_REPLACES_C_ALLOCATION)
 extern "C"
