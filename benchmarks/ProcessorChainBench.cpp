@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "tests/support/ProcessorParameters.h"
 
 #include <cmath>
 #include <cstdint>
@@ -50,8 +51,8 @@ struct PreparedChain
     explicit PreparedChain (int blockSize)
         : processor (std::make_unique<EqAudioProcessor>()), input (pluckedTone()), block (channelCount, blockSize)
     {
-        setParameter ("noise gate", -60.0f);
-        setParameter ("reverb", 0.3f);
+        vexmire::test::setParameter (processor->parameterState, "noise gate", -60.0f);
+        vexmire::test::setParameter (processor->parameterState, "reverb", 0.3f);
 
         processor->pendingAmpModel.handOver (processor->ampModels[activeModelIndex]);
         processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
@@ -59,12 +60,6 @@ struct PreparedChain
 
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
-    }
-
-    void setParameter (const juce::String& id, float value)
-    {
-        auto* parameter = processor->parameterState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
     // The next block of the input through the chain, as a host hands it over.

@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "tests/support/HeapCounter.h"
 
 #include "ChildTask.h"
 
@@ -11,10 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#if defined(__linux__)
- #include <malloc.h>
-#endif
 
 namespace
 {
@@ -48,20 +45,14 @@ struct ThrowawayHome
 };
 
 __attribute__ ((init_priority (101))) ThrowawayHome throwawayHome;
-
-// Heap memory in use by this process, in bytes: what live objects hold,
-// whatever memory earlier, freed objects left for reuse.
-double heapBytesInUse()
-{
-    const auto info = mallinfo2();
-    return (double) info.uordblks + (double) info.hblkhd;
-}
-#else
-double heapBytesInUse()
-{
-    return 0.0;
-}
 #endif
+
+// Heap memory that the blocks handed out since the counter's start hold now,
+// on every thread, in megabytes.
+double megabytesHeld (const vexmire::test::HeapCounter& heap)
+{
+    return (double) heap.bytesHeld() / (1024.0 * 1024.0);
+}
 
 // A whole processor built and destroyed: 38 amp models, 18 impulse responses
 // and 18 factory presets written. Every host scan and every plug-in instance
@@ -72,9 +63,9 @@ void BM_ProcessorConstruction (benchmark::State& state)
 
     // What one live processor holds on the heap.
     {
-        const double before = heapBytesInUse();
+        const vexmire::test::HeapCounter heap (vexmire::test::HeapCounter::Scope::wholeProcess);
         auto first = std::make_unique<EqAudioProcessor>();
-        state.counters["heap_MB_added"] = (heapBytesInUse() - before) / (1024.0 * 1024.0);
+        state.counters["heap_MB_added"] = megabytesHeld (heap);
     }
 
     for (auto _ : state)
@@ -93,12 +84,12 @@ BENCHMARK (BM_ProcessorConstruction)->Unit (benchmark::kMillisecond)->MinTime (2
 int firstConstruction()
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const double before = heapBytesInUse();
+    const vexmire::test::HeapCounter heap (vexmire::test::HeapCounter::Scope::wholeProcess);
     const auto start = std::chrono::steady_clock::now();
     auto processor = std::make_unique<EqAudioProcessor>();
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
     std::printf ("first-construction %.6f %.3f\n", taken.count(),
-                 (heapBytesInUse() - before) / (1024.0 * 1024.0));
+                 megabytesHeld (heap));
     return 0;
 }
 

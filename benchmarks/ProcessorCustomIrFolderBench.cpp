@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "tests/support/HeapCounter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__linux__)
- #include <malloc.h>
-#endif
-
 namespace juce
 {
 // JUCE's own step of its message loop (the plug-in is built without modal loops).
@@ -28,12 +25,6 @@ namespace
 {
 
 #if defined(__linux__)
-double heapBytesInUse()
-{
-    const auto info = mallinfo2();
-    return (double) info.uordblks + (double) info.hblkhd;
-}
-
 // CPU time of the calling thread: what the message thread itself spends,
 // without the time it sleeps in its loop.
 double threadCpuSeconds()
@@ -43,7 +34,6 @@ double threadCpuSeconds()
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 #else
-double heapBytesInUse() { return 0.0; }
 double threadCpuSeconds() { return 0.0; }
 #endif
 
@@ -181,7 +171,7 @@ void BM_ProcessorCustomIrFolderScan (benchmark::State& state)
         state.PauseTiming();
         processor->customImpulseResponses.clear();
         processor->retiredImpulseResponses.clear();
-        const double heapBefore = heapBytesInUse();
+        const vexmire::test::HeapCounter heap (vexmire::test::HeapCounter::Scope::wholeProcess);
         state.ResumeTiming();
 
         const double cpuBefore = threadCpuSeconds();
@@ -189,7 +179,7 @@ void BM_ProcessorCustomIrFolderScan (benchmark::State& state)
         messageThreadSeconds += threadCpuSeconds() - cpuBefore;
 
         state.PauseTiming();
-        bankBytes = heapBytesInUse() - heapBefore;
+        bankBytes = (double) heap.bytesHeld();
         state.ResumeTiming();
     }
 

@@ -162,8 +162,25 @@ WavReadResult readMonoWav(const char* path, std::vector<float>& samples, double&
     return readMonoWav(file, samples, sampleRate, limit);
 }
 
-WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, double& sampleRate,
-                          const SampleLimit& limit)
+namespace
+{
+
+// What the format chunk says that the reading needs.
+struct Format
+{
+    uint16_t tag = 0;
+    int16_t bitsPerSample = 0;
+};
+
+// How the data chunk's samples are stored.
+struct SampleDecoder
+{
+    size_t bytesPerSample = 0;
+    float (*convert)(const unsigned char*) = nullptr;
+};
+
+// The RIFF chunk and its WAVE form type.
+WavReadResult readRiffHeader(std::istream& stream)
 {
     char riffId[4] = {0, 0, 0, 0};
     if (!skipToKnownChunk(stream, riffId))
@@ -179,7 +196,27 @@ WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, dou
         return refuse("Error: Files' second chunk (format) is not expected WAV. Got" + idText(formType)
                           + " instead.",
                       WavReadResult::NotWave);
+    return WavReadResult::Success;
+}
 
+WavReadResult refuseFormat(uint16_t formatTag)
+{
+    const std::string opening = "Error: Unsupported WAV format detected. ";
+    switch (formatTag)
+    {
+        case formatALaw: return refuse(opening + "(Got: A-law)", WavReadResult::UnsupportedALaw);
+        case formatMuLaw: return refuse(opening + "(Got: mu-law)", WavReadResult::UnsupportedMuLaw);
+        case formatExtensible: return refuse(opening + "(Got: Extensible)", WavReadResult::UnsupportedExtensible);
+        default:
+            return refuse(opening + "(Got unknown format " + std::to_string(formatTag) + ")",
+                          WavReadResult::InvalidFile);
+    }
+}
+
+// The fmt chunk: mono integer PCM or IEEE float. Sets the rate once the
+// channel count has been accepted, and leaves the stream past the chunk.
+WavReadResult readFormatChunk(std::istream& stream, Format& format, double& sampleRate)
+{
     char formatId[4] = {0, 0, 0, 0};
     if (!skipToKnownChunk(stream, formatId))
         return refuse("Error while reading for next chunk.", WavReadResult::InvalidFile);
@@ -194,20 +231,9 @@ WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, dou
                           + ", which is smaller than the requried 16 to fit the expected information.",
                       WavReadResult::InvalidFile);
 
-    const uint16_t formatTag = readUint16(stream);
-    if (formatTag != formatPcm && formatTag != formatIeeeFloat)
-    {
-        const std::string opening = "Error: Unsupported WAV format detected. ";
-        switch (formatTag)
-        {
-            case formatALaw: return refuse(opening + "(Got: A-law)", WavReadResult::UnsupportedALaw);
-            case formatMuLaw: return refuse(opening + "(Got: mu-law)", WavReadResult::UnsupportedMuLaw);
-            case formatExtensible: return refuse(opening + "(Got: Extensible)", WavReadResult::UnsupportedExtensible);
-            default:
-                return refuse(opening + "(Got unknown format " + std::to_string(formatTag) + ")",
-                              WavReadResult::InvalidFile);
-        }
-    }
+    format.tag = readUint16(stream);
+    if (format.tag != formatPcm && format.tag != formatIeeeFloat)
+        return refuseFormat(format.tag);
 
     const uint16_t channelCount = readUint16(stream);
     if (channelCount != 1)
@@ -216,48 +242,49 @@ WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, dou
     sampleRate = static_cast<double>(readInt32(stream));
     readLittleEndian(stream, 4); // byte rate
     readUint16(stream);          // block align
-    const auto bitsPerSample = static_cast<int16_t>(readUint16(stream));
+    format.bitsPerSample = static_cast<int16_t>(readUint16(stream));
     skipBytes(stream, static_cast<int64_t>(formatSize) - 16);
+    return WavReadResult::Success;
+}
 
+// The data chunk's header; leaves the stream at its first sample byte.
+WavReadResult findDataChunk(std::istream& stream, int32_t& dataSize)
+{
     char dataId[4] = {0, 0, 0, 0};
     if (!skipToKnownChunk(stream, dataId))
         return refuse("Error while reading for next chunk.", WavReadResult::InvalidFile);
     if (!idIs(dataId, "data"))
         return refuse("Error: Invalid WAV file", WavReadResult::InvalidFile);
 
-    const int32_t dataSize = readInt32(stream);
+    dataSize = readInt32(stream);
+    return WavReadResult::Success;
+}
 
-    size_t bytesPerSample = 0;
-    float (*convert)(const unsigned char*) = nullptr;
-    if (formatTag == formatIeeeFloat)
+WavReadResult chooseDecoder(const Format& format, SampleDecoder& decoder)
+{
+    if (format.tag == formatIeeeFloat)
     {
-        if (bitsPerSample != 32)
-            return refuse("Error: Unsupported bits per sample for IEEE files: " + std::to_string(bitsPerSample),
+        if (format.bitsPerSample != 32)
+            return refuse("Error: Unsupported bits per sample for IEEE files: " + std::to_string(format.bitsPerSample),
                           WavReadResult::UnsupportedBitsPerSample);
-        bytesPerSample = 4;
-        convert = convertFloat32;
+        decoder = {4, convertFloat32};
     }
-    else if (bitsPerSample == 16)
-    {
-        bytesPerSample = 2;
-        convert = convertPcm16;
-    }
-    else if (bitsPerSample == 24)
-    {
-        bytesPerSample = 3;
-        convert = convertPcm24;
-    }
-    else if (bitsPerSample == 32)
-    {
-        bytesPerSample = 4;
-        convert = convertPcm32;
-    }
+    else if (format.bitsPerSample == 16)
+        decoder = {2, convertPcm16};
+    else if (format.bitsPerSample == 24)
+        decoder = {3, convertPcm24};
+    else if (format.bitsPerSample == 32)
+        decoder = {4, convertPcm32};
     else
-    {
-        return refuse("Error: Unsupported bits per sample for PCM files: " + std::to_string(bitsPerSample),
+        return refuse("Error: Unsupported bits per sample for PCM files: " + std::to_string(format.bitsPerSample),
                       WavReadResult::UnsupportedBitsPerSample);
-    }
+    return WavReadResult::Success;
+}
 
+// The data chunk's samples, at most those the limit allows at this rate.
+WavReadResult readSamples(std::istream& stream, int32_t dataSize, const SampleDecoder& decoder, double sampleRate,
+                          const SampleLimit& limit, std::vector<float>& samples)
+{
     // A size of 2^31 or more reads as negative; it and any size far beyond the
     // file's own bytes are refused before anything is allocated for them.
     const uint64_t declaredBytes = static_cast<uint32_t>(dataSize);
@@ -267,10 +294,10 @@ WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, dou
                           + " bytes, more than the file can back (" + std::to_string(available) + " left).",
                       WavReadResult::InvalidFile);
 
-    size_t sampleCount = static_cast<size_t>(dataSize) / bytesPerSample;
+    size_t sampleCount = static_cast<size_t>(dataSize) / decoder.bytesPerSample;
     if (limit)
         sampleCount = std::min(sampleCount, limit(sampleRate));
-    const size_t bytesToRead = sampleCount * bytesPerSample;
+    const size_t bytesToRead = sampleCount * decoder.bytesPerSample;
     std::vector<float> converted;
     std::vector<unsigned char> raw;
     try
@@ -287,10 +314,32 @@ WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, dou
 
     stream.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(bytesToRead));
     for (size_t i = 0; i < sampleCount; ++i)
-        converted[i] = convert(raw.data() + i * bytesPerSample);
+        converted[i] = decoder.convert(raw.data() + i * decoder.bytesPerSample);
 
     samples = std::move(converted);
     return WavReadResult::Success;
+}
+
+} // namespace
+
+WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, double& sampleRate,
+                          const SampleLimit& limit)
+{
+    // The decoder is chosen only once the data chunk is found: a file without
+    // one is refused as invalid whatever its sample format.
+    Format format;
+    int32_t dataSize = 0;
+    SampleDecoder decoder;
+    WavReadResult result = readRiffHeader(stream);
+    if (result == WavReadResult::Success)
+        result = readFormatChunk(stream, format, sampleRate);
+    if (result == WavReadResult::Success)
+        result = findDataChunk(stream, dataSize);
+    if (result == WavReadResult::Success)
+        result = chooseDecoder(format, decoder);
+    if (result == WavReadResult::Success)
+        result = readSamples(stream, dataSize, decoder, sampleRate, limit, samples);
+    return result;
 }
 
 } // namespace dsp::wavfile

@@ -1,6 +1,7 @@
 #include "gui/CentralComponents.h"
 
 #include "gui/EditorFonts.h"
+#include "gui/ImagePlacement.h"
 #include "processor/EqAudioProcessor.h"
 
 #include <BinaryData.h>
@@ -10,7 +11,9 @@
 namespace
 {
 
-constexpr float designSize = 980.0f;
+namespace placement = Gui::placement;
+
+constexpr float designSize = (float) placement::designSize;
 const juce::Colour backdropColour { 0xff282828 };
 
 // Positions in design units as fractions of the surface.
@@ -201,19 +204,21 @@ void CentralComponents::configureTextButton (juce::TextButton& button, const juc
 
 void CentralComponents::resized()
 {
-    mainKnob.setBoundsRelative (units (242.0f), units (254.0f),
-                                widthOf (mainKnob.pointerImage) - 0.003f, heightOf (mainKnob.pointerImage));
+    mainKnob.setBoundsRelative (units (placement::mainKnob.x), units (placement::mainKnob.y),
+                                widthOf (mainKnob.pointerImage) - placement::mainKnobWidthTrim, heightOf (mainKnob.pointerImage));
 
-    const auto placeButton = [] (CustomButton& button, float x, float y)
+    // At the table's corners, as large as their images.
+    const auto placeButton = [] (CustomButton& button, size_t index)
     {
-        button.setBoundsRelative (units (x), units (y), widthOf (button.onImage), heightOf (button.onImage));
+        const auto& corner = placement::buttons[index];
+        button.setBoundsRelative (units (corner.x), units (corner.y), widthOf (button.onImage), heightOf (button.onImage));
     };
 
-    placeButton (gainButton, 211.5f, 746.5f);
-    placeButton (gateButton, 326.5f, 747.5f);
-    placeButton (eqButton, 438.0f, 745.0f);
-    placeButton (irButton, 549.5f, 747.0f);
-    placeButton (reverbButton, 662.5f, 747.5f);
+    placeButton (gainButton, 0);
+    placeButton (gateButton, 1);
+    placeButton (eqButton, 2);
+    placeButton (irButton, 3);
+    placeButton (reverbButton, 4);
 
     // The impulse-response group hangs centred above the ir button, from the
     // gate image's width.
@@ -234,27 +239,42 @@ void CentralComponents::resized()
     factoryIrBox->setAlwaysOnTop (true);
     factoryIrBox->repaint();
 
-    placeButton (p1Button, 212.0f, 183.5f);
-    placeButton (p2Button, 327.0f, 185.5f);
-    placeButton (p3Button, 437.5f, 183.0f);
-    placeButton (p4Button, 550.0f, 185.0f);
-    placeButton (p5Button, 663.0f, 185.5f);
+    placeButton (p1Button, 5);
+    placeButton (p2Button, 6);
+    placeButton (p3Button, 7);
+    placeButton (p4Button, 8);
+    placeButton (p5Button, 9);
 
     const int stripHeight = juce::jmin (juce::roundToInt (0.05 * getHeight()), getHeight());
     presetPanel.setBounds (0, 0, getWidth(), stripHeight);
 
     const auto scaled = [this] (double height) { return (float) (height * centralScale); };
 
-    knobNameLabel.setBoundsRelative (0.4f, 0.45f, 0.2f, 0.06f);
+    const auto placeRelative = [] (juce::Component& component, placement::Fractions fractions)
+    {
+        component.setBoundsRelative (fractions.x, fractions.y, fractions.width, fractions.height);
+    };
+
+    placeRelative (knobNameLabel, placement::knobNameLabel);
     knobNameLabel.setFont (Gui::editorFont ("Impact", scaled (50.0)));
-    knobValueLabel.setBoundsRelative (0.4f, 0.505f, 0.2f, 0.04f);
+    placeRelative (knobValueLabel, placement::knobValueLabel);
     knobValueLabel.setFont (Gui::editorFont ("Impact", scaled (28.0)));
 
-    inputGainKnob.setBoundsRelative (units (132.0f), units (104.0f), widthOf (inputGainKnob.pointerImage), heightOf (inputGainKnob.pointerImage));
-    inputGainLabel.setBoundsRelative (units (131.0f), units (125.0f), units (57.0f), 0.1f);
+    const auto placeKnob = [] (CustomRotarySlider& knob, placement::DesignPoint corner)
+    {
+        knob.setBoundsRelative (units (corner.x), units (corner.y), widthOf (knob.pointerImage), heightOf (knob.pointerImage));
+    };
+    const auto placeGainLabel = [] (juce::Label& label, placement::DesignPoint corner)
+    {
+        label.setBoundsRelative (units (corner.x), units (corner.y), units (placement::gainLabelWidth),
+                                 placement::gainLabelHeightFraction);
+    };
+
+    placeKnob (inputGainKnob, placement::inputKnob);
+    placeGainLabel (inputGainLabel, placement::inputGainLabel);
     inputGainLabel.setFont (juce::Font (scaled (15.0)));
-    outputGainKnob.setBoundsRelative (units (804.0f), units (103.5f), widthOf (outputGainKnob.pointerImage), heightOf (outputGainKnob.pointerImage));
-    outputGainLabel.setBoundsRelative (units (803.0f), units (125.0f), units (57.0f), 0.1f);
+    placeKnob (outputGainKnob, placement::outputKnob);
+    placeGainLabel (outputGainLabel, placement::outputGainLabel);
     outputGainLabel.setFont (juce::Font (scaled (15.0)));
 }
 
@@ -296,6 +316,16 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
     processor.selectedButtonName = clicked->shortName;
 
     const bool programmatic = processor.programmaticSelection;
+    takeBottomButtonClick (clicked, programmatic);
+    showControlsOf (clicked, programmatic);
+
+    const int index = bottomButtons.indexOf (clicked);
+    processor.mainKnobIndex = index;
+    parameterState.state.setProperty ("lastBottomButton", index, nullptr);
+}
+
+void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool programmatic)
+{
     const bool repeatClick = clicked->lit != 0;
 
     if (! repeatClick)
@@ -331,7 +361,10 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
             isAmp1 = ! (bool) isAmp1.getValue();
         }
     }
+}
 
+void CentralComponents::showControlsOf (CustomButton* clicked, bool programmatic)
+{
     if (clicked == &irButton)
     {
         // The hidden knob stays attached to its last parameter.
@@ -354,10 +387,6 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
         mainKnob.setVisible (true);
         setIrControlsVisible (false);
     }
-
-    const int index = bottomButtons.indexOf (clicked);
-    processor.mainKnobIndex = index;
-    parameterState.state.setProperty ("lastBottomButton", index, nullptr);
 }
 
 void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
@@ -478,41 +507,22 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
     const int customId = customIrBox->getSelectedId();
     const bool factoryTouchedLast = processor.lastTouchedIrBox == factoryIrBox;
 
-    // A list sends no change when it is asked for the item it already shows,
-    // and the change handler leaves the list not touched last at its "Off":
-    // stepping back from the first item of one list onto the other list's
-    // "Off" would stall there. The handler runs for such an item all the same.
-    const auto select = [this] (juce::ComboBox* box, int id)
-    {
-        if (box->getSelectedId() == id && box->indexOfItemId (id) >= 0)
-        {
-            juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box]
-                                             {
-                                                 if (surface != nullptr)
-                                                     surface->comboBoxChanged (box);
-                                             });
-            return;
-        }
-
-        box->setSelectedId (id, juce::sendNotificationAsync);
-    };
-
     // Both lists form one ring: factory 1 ... 18, "Off", custom 1 ... n, "Off".
     if (button == &nextIrButton)
     {
         if (factoryTouchedLast)
         {
             if (factoryId == factoryCount)
-                select (customIrBox, 1);
+                selectIrListItem (customIrBox, 1);
             else
-                select (factoryIrBox, factoryId + 1);
+                selectIrListItem (factoryIrBox, factoryId + 1);
         }
         else
         {
             if (customId == customCount)
-                select (factoryIrBox, 1);
+                selectIrListItem (factoryIrBox, 1);
             else
-                select (customIrBox, customId + 1);
+                selectIrListItem (customIrBox, customId + 1);
         }
     }
     else if (button == &previousIrButton)
@@ -520,16 +530,16 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
         if (factoryTouchedLast)
         {
             if (factoryId == 1)
-                select (customIrBox, customCount);
+                selectIrListItem (customIrBox, customCount);
             else
-                select (factoryIrBox, factoryId - 1);
+                selectIrListItem (factoryIrBox, factoryId - 1);
         }
         else
         {
             if (customId == 1)
-                select (factoryIrBox, factoryCount);
+                selectIrListItem (factoryIrBox, factoryCount);
             else
-                select (customIrBox, customId - 1);
+                selectIrListItem (customIrBox, customId - 1);
         }
     }
     else if (button == &customIrButton)
@@ -538,6 +548,25 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
         irFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                     [this] (const juce::FileChooser& chooser) { loadChosenImpulseResponse (chooser); });
     }
+}
+
+// A list sends no change when it is asked for the item it already shows,
+// and the change handler leaves the list not touched last at its "Off":
+// stepping back from the first item of one list onto the other list's
+// "Off" would stall there. The handler runs for such an item all the same.
+void CentralComponents::selectIrListItem (juce::ComboBox* box, int id)
+{
+    if (box->getSelectedId() == id && box->indexOfItemId (id) >= 0)
+    {
+        juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box]
+                                         {
+                                             if (surface != nullptr)
+                                                 surface->comboBoxChanged (box);
+                                         });
+        return;
+    }
+
+    box->setSelectedId (id, juce::sendNotificationAsync);
 }
 
 std::unique_ptr<juce::FileChooser> CentralComponents::makeImpulseResponseChooser()

@@ -135,6 +135,15 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputGainAttachment;
 
 private:
+    // The steps of a bottom-button click: the button's own state and the
+    // knob's parameter, then the knob or the impulse-response group shown.
+    void takeBottomButtonClick (CustomButton* clicked, bool programmatic);
+    void showControlsOf (CustomButton* clicked, bool programmatic);
+
+    // Selects list item id of box for the ring's step, running the change
+    // handler also when the list shows that item already.
+    void selectIrListItem (juce::ComboBox* box, int id);
+
     // Selects the chosen file in the custom list and the factory list's "Off".
     void selectChosenImpulseResponse (const juce::File& chosen);
 

@@ -1,6 +1,7 @@
 #include "gui/EqAudioProcessorEditor.h"
 
 #include "BinaryData.h"
+#include "gui/ImagePlacement.h"
 #include "processor/EqAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -19,10 +20,16 @@ juce::Image imageFromCache (const char* data, int size)
 
 // An image drawn at a design position: x and y scaled and truncated, its
 // pixel size scaled and truncated.
-void drawScaledImage (juce::Graphics& g, const juce::Image& image, double x, double y, double scale)
+void drawScaledImage (juce::Graphics& g, const juce::Image& image, Gui::placement::DesignPoint corner, double scale)
 {
+    const auto x = (double) corner.x, y = (double) corner.y;
     g.drawImageWithin (image, (int) (x * scale), (int) (y * scale), (int) (image.getWidth() * scale),
                        (int) (image.getHeight() * scale), juce::RectanglePlacement::stretchToFit);
+}
+
+void placeRelative (juce::Component& component, Gui::placement::Fractions fractions)
+{
+    component.setBoundsRelative (fractions.x, fractions.y, fractions.width, fractions.height);
 }
 
 // A level of 0 dB or more lights the lamp; nothing but a click on it puts it
@@ -122,13 +129,13 @@ void EqAudioProcessorEditor::paint (juce::Graphics& g)
                        (int) linesWidth, (int) linesHeight, juce::RectanglePlacement::stretchToFit);
 
     bigKnobBodyImage = imageFromCache (BinaryData::buttonbig_png, BinaryData::buttonbig_pngSize);
-    drawScaledImage (g, bigKnobBodyImage, 287.0, 309.5, s);
+    drawScaledImage (g, bigKnobBodyImage, Gui::placement::bigKnobBody, s);
 
     inputKnobBodyImage = imageFromCache (BinaryData::rotary_png, BinaryData::rotary_pngSize);
-    drawScaledImage (g, inputKnobBodyImage, 131.0, 104.0, s);
+    drawScaledImage (g, inputKnobBodyImage, Gui::placement::inputKnobBody, s);
 
     outputKnobBodyImage = imageFromCache (BinaryData::rotary_png, BinaryData::rotary_pngSize);
-    drawScaledImage (g, outputKnobBodyImage, 803.0, 104.0, s);
+    drawScaledImage (g, outputKnobBodyImage, Gui::placement::outputKnobBody, s);
 }
 
 void EqAudioProcessorEditor::resized()
@@ -137,12 +144,12 @@ void EqAudioProcessorEditor::resized()
     centralComponents.toBack();
 
     // Fractions of the window; JUCE rounds each of x, y, width and height.
-    inputLevelMeter.setBoundsRelative (0.11846939f, 0.11734694f, 0.0051020407f, 0.039285716f);
-    inputClipLamp.setBoundsRelative (0.11846939f, 0.1122449f, 0.0051020407f, 0.0030612245f);
-    outputLevelMeter.setBoundsRelative (0.88561225f, 0.11734694f, 0.0051020407f, 0.039285716f);
-    outputClipLamp.setBoundsRelative (0.88561225f, 0.1122449f, 0.0051020407f, 0.0030612245f);
-    resizeButton.setBoundsRelative (0.93265307f, 0.9403061f, 0.057142857f, 0.05612245f);
-    settingsButton.setBoundsRelative (0.01377551f, 0.9403061f, 0.057142857f, 0.05612245f);
+    placeRelative (inputLevelMeter, Gui::placement::inputMeter);
+    placeRelative (inputClipLamp, Gui::placement::inputClipLamp);
+    placeRelative (outputLevelMeter, Gui::placement::outputMeter);
+    placeRelative (outputClipLamp, Gui::placement::outputClipLamp);
+    placeRelative (resizeButton, Gui::placement::resizeButton);
+    placeRelative (settingsButton, Gui::placement::settingsButton);
 }
 
 void EqAudioProcessorEditor::timerCallback()

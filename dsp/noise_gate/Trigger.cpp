@@ -23,6 +23,90 @@ constexpr double levelCeilingPower = 1000.0;
 // open. 0.001 dB is a gain of 0.99977, far below anything audible.
 constexpr double openingCompletionDb = 0.001;
 
+// What a block's samples share: the detector's smoothing and the ramps' steps
+// per sample, in dB.
+struct BlockSteps
+{
+    double alpha;
+    double maxReduction;
+    double openStep;
+    double closeStep;
+    double dt; // seconds per sample
+};
+
+BlockSteps blockSteps(const GateSettings& settings, double fs, double maxReduction)
+{
+    BlockSteps steps;
+    steps.alpha = std::pow(0.5, 1.0 / (fs * settings.time));
+    steps.maxReduction = maxReduction;
+    steps.openStep = (-maxReduction / settings.openTime) * (1.0 / fs);
+    steps.closeStep = (maxReduction / settings.closeTime) * (1.0 / fs);
+    steps.dt = 1.0 / fs;
+    return steps;
+}
+
+// One channel's gate as the samples move it.
+struct ChannelGate
+{
+    GatePhase phase;
+    double power; // smoothed
+    double last; // reduction, dB
+    double held; // seconds below the threshold while held open
+};
+
+// The smoothed power after sample x, kept within the detector's range, in dB.
+double detectLevelDb(ChannelGate& gate, double x, double alpha)
+{
+    gate.power = (1.0 - alpha) * (x * x) + alpha * gate.power;
+    if (gate.power > levelCeilingPower)
+        gate.power = levelCeilingPower;
+    else if (gate.power < levelFloorPower)
+        gate.power = levelFloorPower;
+    return 10.0 * std::log10(gate.power);
+}
+
+// Held open: no reduction, until the level has stayed below the threshold for
+// the hold time.
+void holdOpen(ChannelGate& gate, double levelDb, const GateSettings& settings, double dt)
+{
+    gate.last = 0.0;
+    if (settings.thresholdDb > levelDb)
+    {
+        gate.held += dt;
+        if (gate.held >= settings.holdTime)
+            gate.phase = GatePhase::Ramping;
+    }
+    else
+    {
+        gate.held = 0.0;
+    }
+}
+
+// Ramping: half the way to the level's target reduction per sample, at most
+// one opening or closing step; a completed opening holds the gate open.
+void rampTowardTarget(ChannelGate& gate, double levelDb, const GateSettings& settings, const BlockSteps& steps)
+{
+    const double below = levelDb - settings.thresholdDb;
+    const double target = settings.thresholdDb > levelDb ? -settings.ratio * below * below : 0.0;
+    const double halfway = 0.5 * (target - gate.last);
+    if (target > gate.last)
+    {
+        gate.last += std::min(halfway, steps.openStep);
+        if (gate.last >= 0.0 || (target == 0.0 && gate.last > -openingCompletionDb))
+        {
+            gate.last = 0.0;
+            gate.phase = GatePhase::HeldOpen;
+            gate.held = 0.0;
+        }
+    }
+    else if (target < gate.last)
+    {
+        gate.last += std::max(halfway, steps.closeStep);
+        if (gate.last < steps.maxReduction)
+            gate.last = steps.maxReduction;
+    }
+}
+
 } // namespace
 
 Trigger::Trigger() = default;
@@ -79,75 +163,28 @@ double** Trigger::processFrames(double** inputs, size_t numChannels, size_t numF
 {
     sizeOutputs(numChannels, numFrames);
 
-    const double fs = sampleRate;
-    const double alpha = std::pow(0.5, 1.0 / (fs * settings.time));
-    const double maxReduction = maxReductionDb();
-    const double openStep = (-maxReduction / settings.openTime) * (1.0 / fs);
-    const double closeStep = (maxReduction / settings.closeTime) * (1.0 / fs);
-    const double dt = 1.0 / fs;
+    const BlockSteps steps = blockSteps(settings, sampleRate, maxReductionDb());
 
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
         const double* input = inputs[channel];
         double* reduction = reductionDb[channel].data();
-        GatePhase channelPhase = phase[channel];
-        double power = levelPower[channel];
-        double last = lastReductionDb[channel];
-        double held = timeHeld[channel];
+        ChannelGate gate{phase[channel], levelPower[channel], lastReductionDb[channel], timeHeld[channel]};
 
         for (size_t frame = 0; frame < numFrames; ++frame)
         {
-            const double x = input[frame];
-            power = (1.0 - alpha) * (x * x) + alpha * power;
-            if (power > levelCeilingPower)
-                power = levelCeilingPower;
-            else if (power < levelFloorPower)
-                power = levelFloorPower;
-            const double levelDb = 10.0 * std::log10(power);
-
-            if (channelPhase == GatePhase::HeldOpen)
-            {
-                last = 0.0;
-                if (settings.thresholdDb > levelDb)
-                {
-                    held += dt;
-                    if (held >= settings.holdTime)
-                        channelPhase = GatePhase::Ramping;
-                }
-                else
-                {
-                    held = 0.0;
-                }
-            }
+            const double levelDb = detectLevelDb(gate, input[frame], steps.alpha);
+            if (gate.phase == GatePhase::HeldOpen)
+                holdOpen(gate, levelDb, settings, steps.dt);
             else
-            {
-                const double below = levelDb - settings.thresholdDb;
-                const double target = settings.thresholdDb > levelDb ? -settings.ratio * below * below : 0.0;
-                const double halfway = 0.5 * (target - last);
-                if (target > last)
-                {
-                    last += std::min(halfway, openStep);
-                    if (last >= 0.0 || (target == 0.0 && last > -openingCompletionDb))
-                    {
-                        last = 0.0;
-                        channelPhase = GatePhase::HeldOpen;
-                        held = 0.0;
-                    }
-                }
-                else if (target < last)
-                {
-                    last += std::max(halfway, closeStep);
-                    if (last < maxReduction)
-                        last = maxReduction;
-                }
-            }
-            reduction[frame] = last;
+                rampTowardTarget(gate, levelDb, settings, steps);
+            reduction[frame] = gate.last;
         }
 
-        phase[channel] = channelPhase;
-        levelPower[channel] = power;
-        lastReductionDb[channel] = last;
-        timeHeld[channel] = held;
+        phase[channel] = gate.phase;
+        levelPower[channel] = gate.power;
+        lastReductionDb[channel] = gate.last;
+        timeHeld[channel] = gate.held;
     }
 
     for (Gain* gain : attachedGains)

@@ -1,7 +1,7 @@
 #include "dsp/ImpulseResponse.h"
 #include "dsp/Resampler.h"
 
-#include "AllocationCounter.h"
+#include "tests/support/HeapCounter.h"
 #include "WavTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -376,11 +376,11 @@ TEST(ImpulseResponse, blockSizesAlreadySeenDoNotAllocate)
     for (size_t frames : sizes)
         impulseResponse.processFrames(channels, 1, frames);
 
-    vexmire::test::AllocationCounter allocations;
+    vexmire::test::HeapCounter heap;
     for (int pass = 0; pass < 3; ++pass)
         for (size_t frames : sizes)
             impulseResponse.processFrames(channels, 1, frames);
-    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(heap.allocations(), 0u);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "tests/support/HeapCounter.h"
 #include "dsp/noise_gate/Gain.h"
 #include "dsp/noise_gate/Trigger.h"
 
@@ -305,13 +305,13 @@ TEST(NoiseGate, blocksOfSizesAlreadySeenDoNotAllocate)
     gate.trigger.processFrames(detectionChannels, 1, 8192);
     gate.gain.processFrames(signalChannels, 1, 8192);
 
-    vexmire::test::AllocationCounter allocations;
+    vexmire::test::HeapCounter heap;
     for (size_t frames : {8192u, 512u, 1u, 4096u, 512u, 8192u})
     {
         gate.trigger.processFrames(detectionChannels, 1, frames);
         gate.gain.processFrames(signalChannels, 1, frames);
     }
-    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(heap.allocations(), 0u);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "tests/support/HeapCounter.h"
 #include "TestSignals.h"
 #include "dsp/PeakingBand.h"
 
@@ -255,7 +255,7 @@ TEST(PeakingBand, processingDoesNotAllocate)
         dsp::peakingBandInit(&bands[b], 48000.0f, centres[b]);
     const auto input = noise(512, 5);
 
-    vexmire::test::AllocationCounter allocations;
+    vexmire::test::HeapCounter heap;
     float sink = 0.0f;
     for (int channel = 0; channel < 2; ++channel)
         for (size_t i = 0; i < input.size(); ++i)
@@ -266,7 +266,7 @@ TEST(PeakingBand, processingDoesNotAllocate)
                 x = dsp::peakingBandProcess(&band, x, channel);
             sink += x;
         }
-    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(heap.allocations(), 0u);
     EXPECT_TRUE(std::isfinite(sink));
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
+#include "tests/support/HeapCounter.h"
 #include "dsp/ImpulseResponse.h"
 #include "dsp/IrSampleData.h"
 #include "dsp/noise_gate/Gain.h"
@@ -24,10 +24,10 @@ TEST(ReserveFrames, reservedImpulseResponseAllocatesNothingOnItsFirstBlocks)
 
     std::vector<double> input(8192, 0.25);
     double* inputs[1] = {input.data()};
-    vexmire::test::AllocationCounter counter;
+    vexmire::test::HeapCounter heap;
     for (size_t frames : {8192u, 64u, 4000u, 8192u, 1u})
         impulseResponse.processFrames(inputs, 1, frames);
-    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(heap.allocations(), 0u);
 }
 
 TEST(ReserveFrames, reservedGateAllocatesNothingOnItsFirstBlocks)
@@ -41,13 +41,13 @@ TEST(ReserveFrames, reservedGateAllocatesNothingOnItsFirstBlocks)
 
     std::vector<double> input(8192, 0.01);
     double* inputs[1] = {input.data()};
-    vexmire::test::AllocationCounter counter;
+    vexmire::test::HeapCounter heap;
     for (size_t frames : {512u, 8192u, 33u})
     {
         double** triggered = trigger.processFrames(inputs, 1, frames);
         gain.processFrames(triggered, 1, frames);
     }
-    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(heap.allocations(), 0u);
 }
 
 TEST(ReserveFrames, reservingKeepsTheGateState)

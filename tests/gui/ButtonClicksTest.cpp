@@ -148,7 +148,7 @@ TEST_F (ButtonClicks, repeatUserClicksSwitchTheSecondParameter)
 {
     openSurface();
     endRestore();
-    setParameterValue ("amp gain", 6.0f);
+    setParameter ("amp gain", 6.0f);
 
     for (const auto& c : repeatClickCases)
     {

@@ -51,12 +51,6 @@ protected:
         attachment = std::make_unique<Attachment> (processor->parameterState, parameterId, *knob);
     }
 
-    void setParameter (const juce::String& id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
-
     // As the editor's buttons write it: through the state tree, which the
     // amp model selection reads.
     void setIsAmp1 (bool isAmp1) { processor->parameterState.getParameterAsValue ("is amp 1") = isAmp1; }

@@ -109,7 +109,7 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
 TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilenceForABrokenOne)
 {
     writeFolder();
-    setParameterValue ("noise gate", -100.0f); // gate off: a lone click must pass
+    setParameter ("noise gate", -100.0f); // gate off: a lone click must pass
     constexpr int blockSize = 512;
     processor->setRateAndBufferSizeDetails (48000.0, blockSize);
     processor->prepareToPlay (48000.0, blockSize);
@@ -188,7 +188,7 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
 {
     writeFolder();
     chooseCustomFile ("Cab.wav", 5);
-    setParameterValue ("ir selection", 9.0f);
+    setParameter ("ir selection", 9.0f);
 
     const ChoiceCase cases[] = {
         { true, 7, true, 7, 6, "Vexmire 7", 5 },

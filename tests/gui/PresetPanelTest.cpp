@@ -179,7 +179,7 @@ TEST_F (PresetStrip, deleteRemovesTheCurrentPresetsFileAndClearsBothLists)
     click (strip().deleteButton);
     EXPECT_FALSE (presetFile ("Arise").exists());
     EXPECT_TRUE (items (strip().factoryPresetBox).contains ("Arise"));
-    setParameterValue ("amp gain", 2.0f);
+    setParameter ("amp gain", 2.0f);
     choose (strip().factoryPresetBox, "Arise");
     EXPECT_EQ (parameterValue ("amp gain"), 2.0f);
     EXPECT_EQ (surface->knobNameLabel.getText(), "Arise");
@@ -198,7 +198,7 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
     processor->mainKnobParameterId = "presence";
     processor->selectedButtonName = "eq";
     processor->fadeInRequested = false;
-    setParameterValue ("reverb", 0.25f);
+    setParameter ("reverb", 0.25f);
 
     // Chosen in another folder: only its name counts.
     const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("My Riff.preset");

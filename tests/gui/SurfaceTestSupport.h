@@ -95,12 +95,6 @@ protected:
         return processor->parameterState.getRawParameterValue (id)->load();
     }
 
-    void setParameterValue (const juce::String& id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
-
     juce::String stateProperty (const juce::String& key)
     {
         return processor->parameterState.state.getProperty (key).toString();

@@ -49,12 +49,6 @@ protected:
     }
 
     juce::String stateText() { return processor->parameterState.state.toXmlString(); }
-
-    void setParameter (const juce::String& id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
 };
 
 TEST_F (HostStateTest, stateRoundTripsIntoANewProcessor)

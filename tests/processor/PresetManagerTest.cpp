@@ -57,11 +57,7 @@ protected:
         return processor->parameterState.getRawParameterValue (id)->load();
     }
 
-    void setParameter (const juce::String& id, float value)
-    {
-        auto* parameter = processor->parameterState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void setParameter (const juce::String& id, float value) { vexmire::test::setParameter (processor->parameterState, id, value); }
 
     static juce::File fileOf (const juce::String& name) { return presetDirectory.getChildFile (name + ".preset"); }
 

@@ -2,46 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cstdlib>
-#include <new>
-
-// Counts the allocations and frees of the thread that asks for it, so that the
-// message thread's own work does not count.
-namespace
-{
-thread_local bool countingThisThread = false;
-thread_local long heapOperations = 0;
-
-void* allocate (std::size_t size)
-{
-    if (countingThisThread)
-        ++heapOperations;
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void release (void* memory) noexcept
-{
-    if (memory != nullptr && countingThisThread)
-        ++heapOperations;
-    std::free (memory);
-}
-
-struct CountHeapOperations
-{
-    CountHeapOperations() { heapOperations = 0; countingThisThread = true; }
-    ~CountHeapOperations() { countingThisThread = false; }
-    long count() const { return heapOperations; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* memory) noexcept { release (memory); }
-void operator delete[] (void* memory) noexcept { release (memory); }
-void operator delete (void* memory, std::size_t) noexcept { release (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { release (memory); }
+#include "tests/support/HeapCounter.h"
 
 namespace
 {
@@ -49,25 +10,21 @@ namespace
 class ProcessBlockAllocationTest : public ProcessorTest
 {
 protected:
-    void setParameter (const juce::String& id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
-
-    long heapOperationsOfBlocks (int blocks, int frames)
+    // Allocations and frees of the processing thread only, so that the message
+    // thread's own work does not count.
+    std::size_t heapOperationsOfBlocks (int blocks, int frames)
     {
         juce::AudioBuffer<float> buffer (2, frames);
         juce::MidiBuffer midi;
-        long total = 0;
+        std::size_t total = 0;
         for (int block = 0; block < blocks; ++block)
         {
             for (int frame = 0; frame < frames; ++frame)
                 for (int channel = 0; channel < 2; ++channel)
                     buffer.setSample (channel, frame, 0.3f * (float) std::sin (0.01 * (block * frames + frame)));
-            CountHeapOperations counter;
+            vexmire::test::HeapCounter heap;
             processor->processBlock (buffer, midi);
-            total += counter.count();
+            total += heap.operations();
         }
         return total;
     }
@@ -85,19 +42,19 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
     processor->irEnabled.store (true);
     processor->fadeInRequested.store (true);
 
-    EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0);
+    EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
 
     // A model selection with its cross-fade, and a new impulse response.
     setParameter ("amp gain", 6.0f);
     processor->selectAmpModel();
     processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[7]);
-    EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0);
+    EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0u);
 
     // Other block sizes, up to the work buffers' size and beyond.
-    EXPECT_EQ (heapOperationsOfBlocks (2, 64), 0);
-    EXPECT_EQ (heapOperationsOfBlocks (2, 8192), 0);
-    EXPECT_EQ (heapOperationsOfBlocks (1, 10000), 0);
-    EXPECT_EQ (heapOperationsOfBlocks (2, 33), 0);
+    EXPECT_EQ (heapOperationsOfBlocks (2, 64), 0u);
+    EXPECT_EQ (heapOperationsOfBlocks (2, 8192), 0u);
+    EXPECT_EQ (heapOperationsOfBlocks (1, 10000), 0u);
+    EXPECT_EQ (heapOperationsOfBlocks (2, 33), 0u);
 }
 
 TEST_F (ProcessBlockAllocationTest, customResponseBuiltByTheScanIsReadyForTheLongestBlock)
@@ -124,8 +81,8 @@ TEST_F (ProcessBlockAllocationTest, customResponseBuiltByTheScanIsReadyForTheLon
     processor->pendingImpulseResponse.handOver (processor->customImpulseResponses[0]);
     processor->irEnabled.store (true);
 
-    EXPECT_EQ (heapOperationsOfBlocks (3, 8192), 0);
-    EXPECT_EQ (heapOperationsOfBlocks (2, 10000), 0);
+    EXPECT_EQ (heapOperationsOfBlocks (3, 8192), 0u);
+    EXPECT_EQ (heapOperationsOfBlocks (2, 10000), 0u);
 }
 
 } // namespace

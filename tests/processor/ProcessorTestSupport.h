@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "tests/support/ProcessorParameters.h"
 
 #include <memory>
 
@@ -58,6 +59,8 @@ protected:
             throw std::runtime_error (("no parameter " + id).toStdString());
         return *found;
     }
+
+    void setParameter (const juce::String& id, float value) { vexmire::test::setParameter (processor->parameterState, id, value); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<EqAudioProcessor> processor;

@@ -52,12 +52,6 @@ protected:
         setParameter ("reverb", 0.0f);
     }
 
-    void setParameter (const juce::String& id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
-
     void useModel (std::shared_ptr<neural::DSP> model)
     {
         processor->pendingAmpModel.handOver (model);

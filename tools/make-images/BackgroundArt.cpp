@@ -139,9 +139,9 @@ void knobWell (juce::Graphics& g, juce::Point<float> centre, float radius, float
     g.setColour (Palette::well);
     g.fillPath (track);
 }
-} // namespace
 
-juce::Image BackgroundArt::draw (const ArtFonts& fonts)
+// The dark faceplate: a vertical gradient under two layers of brushed grain.
+juce::Image plate()
 {
     juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
     {
@@ -154,9 +154,13 @@ juce::Image BackgroundArt::draw (const ArtFonts& fonts)
     }
     addGrain (image, brushedNoise (size, size, 0x5e77e1, 48), 7.0f);
     addGrain (image, brushedNoise (size, size, 0x0b1ade, 0), 2.5f);
+    return image;
+}
 
-    juce::Graphics g (image);
-    const auto whole = image.getBounds().toFloat();
+// Its frame, the louvres either side and the four screws.
+void frameAndFittings (juce::Graphics& g)
+{
+    const auto whole = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size);
 
     // Outer frame of the faceplate.
     g.setColour (juce::Colours::black.withAlpha (0.85f));
@@ -171,7 +175,10 @@ juce::Image BackgroundArt::draw (const ArtFonts& fonts)
                                 juce::Point<float> (34.0f, (float) size - 96.0f),
                                 juce::Point<float> ((float) size - 34.0f, (float) size - 96.0f) })
         screw (g, corner, 0.35f + corner.x * 0.001f + corner.y * 0.0007f);
+}
 
+void controlPanel (juce::Graphics& g)
+{
     // Control panel with the large knob's well, scale and the two rows.
     recess (g, roundedRect (ArtGeometry::panel(), ArtGeometry::panelCorner), 10.0f, 0.38f);
 
@@ -185,7 +192,10 @@ juce::Image BackgroundArt::draw (const ArtFonts& fonts)
         const auto channel = ArtGeometry::rowChannel (row);
         recess (g, roundedRect (channel, 12.0f), 4.0f, 0.75f);
     }
+}
 
+void inputAndOutput (juce::Graphics& g, const ArtFonts& fonts)
+{
     // Input and output: sockets, scales and meter slots.
     for (const bool input : { true, false })
     {
@@ -203,7 +213,10 @@ juce::Image BackgroundArt::draw (const ArtFonts& fonts)
         const auto name = textOutline (fonts.display (23.0f), input ? "INPUT" : "OUTPUT", { centre.x, 86.0f }, 3.0f);
         engravedText (g, name, Palette::engraving);
     }
+}
 
+void productNames (juce::Graphics& g, const ArtFonts& fonts)
+{
     // The product name, cut into the plate and lit from behind in amber.
     const auto title = ArtGeometry::productName (fonts);
     g.drawImageAt (softShape (title, Palette::amber.withAlpha (0.30f), { size, size }, 9), 0, 0);
@@ -219,13 +232,28 @@ juce::Image BackgroundArt::draw (const ArtFonts& fonts)
 
     const auto maker = textOutline (fonts.plain (13.0f), "ORVANTIC", { (float) size * 0.5f, 905.0f }, 6.0f);
     engravedText (g, maker, Palette::engravingDim);
+}
 
+void darkenTheEdges (juce::Graphics& g)
+{
     // Vignette: the eye goes to the middle.
     juce::ColourGradient vignette (juce::Colours::black.withAlpha (0.0f), (float) size * 0.5f, (float) size * 0.52f,
                                    juce::Colours::black.withAlpha (0.55f), 0.0f, 0.0f, true);
     vignette.addColour (0.55, juce::Colours::black.withAlpha (0.0f));
     g.setGradientFill (vignette);
     g.fillAll();
+}
+} // namespace
+
+juce::Image BackgroundArt::draw (const ArtFonts& fonts)
+{
+    auto image = plate();
+    juce::Graphics g (image);
+    frameAndFittings (g);
+    controlPanel (g);
+    inputAndOutput (g, fonts);
+    productNames (g, fonts);
+    darkenTheEdges (g);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/ImagePlacement.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -7,40 +9,32 @@
 namespace artwork
 {
 
-// Where the editor puts each image in its 980 × 980 window at scale 1.0, by
-// the same rules and roundings as the editor's own layout. The art is drawn
+// Where the editor puts each image in its 980 × 980 window at scale 1.0: the
+// editor's own table (gui/ImagePlacement.h) turned into pixel rectangles by
+// the same rules and roundings as the editor's layout. The art is drawn
 // against these rectangles so that controls, bodies and painted marks meet.
 class EditorPlacement
 {
 public:
-    static constexpr int designSize = 980;
+    static constexpr int designSize = Gui::placement::designSize;
 
-    // One image button: its resource names, label, pixel size and the design
-    // position of its top-left corner.
-    struct Button
-    {
-        const char* litName;
-        const char* unlitName;
-        const char* label;
-        int width, height;
-        float x, y;
-    };
+    using Button = Gui::placement::Button;
 
     // Gain, gate, eq, ir, reverb, then p1 to p5.
-    static const std::array<Button, 10>& buttons();
-    static bool isBottomButton (int index) { return index < 5; }
+    static const std::array<Button, 10>& buttons() { return Gui::placement::buttons; }
+    static bool isBottomButton (int index) { return index < Gui::placement::bottomButtonCount; }
 
     static juce::Rectangle<int> buttonBounds (int index);
     // The face of every button of a row is centred here (window coordinates):
     // rows of evenly spaced, equally high plates, although the images differ.
     static juce::Point<float> plateCentre (int index);
 
-    static constexpr int bigDialWidth = 499, bigDialHeight = 500;
-    static constexpr int smallDialSize = 55;
-    static constexpr int bigBodyWidth = 406, bigBodyHeight = 409;
-    static constexpr int smallBodyWidth = 57, smallBodyHeight = 58;
-    static constexpr int resizeWidth = 56, resizeHeight = 55;
-    static constexpr int gearWidth = 53, gearHeight = 52;
+    static constexpr int bigDialWidth = Gui::placement::bigDialWidth, bigDialHeight = Gui::placement::bigDialHeight;
+    static constexpr int smallDialSize = Gui::placement::smallDialSize;
+    static constexpr int bigBodyWidth = Gui::placement::bigBodyWidth, bigBodyHeight = Gui::placement::bigBodyHeight;
+    static constexpr int smallBodyWidth = Gui::placement::smallBodyWidth, smallBodyHeight = Gui::placement::smallBodyHeight;
+    static constexpr int resizeWidth = Gui::placement::resizeWidth, resizeHeight = Gui::placement::resizeHeight;
+    static constexpr int gearWidth = Gui::placement::gearWidth, gearHeight = Gui::placement::gearHeight;
 
     // Painted by the editor.
     static juce::Rectangle<int> bigKnobBody();
@@ -71,6 +65,7 @@ public:
 private:
     // A child placed by fractions of the window, rounded as JUCE does.
     static juce::Rectangle<int> relative (float x, float y, float w, float h);
+    static juce::Rectangle<int> relative (Gui::placement::Fractions fractions);
 };
 
 } // namespace artwork

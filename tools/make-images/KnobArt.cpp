@@ -41,25 +41,21 @@ void strokeBevel (juce::Graphics& g, juce::Point<float> centre, float radius, fl
     g.setGradientFill (bevel);
     g.strokePath (circle (centre, radius), juce::PathStrokeType (width));
 }
-} // namespace
 
-juce::Image KnobArt::body (juce::Rectangle<int> bodyBounds, juce::Rectangle<int> knobBounds, float skirtRadius,
-                           float capRadius, int ridges)
+void shadows (juce::Graphics& g, juce::Rectangle<int> area, juce::Point<float> centre, float skirtRadius, float unit)
 {
-    auto image = transparentImage (bodyBounds.getWidth(), bodyBounds.getHeight());
-    const auto centre = knobBounds.toFloat().getCentre() - bodyBounds.getPosition().toFloat();
-    const float unit = skirtRadius / 188.0f; // details scale with the knob
-    juce::Graphics g (image);
-
     // Cast shadow, a little below the knob, then a tight contact shadow.
     const auto shadowShape = circle (centre.translated (0.0f, 9.0f * unit), skirtRadius * 1.01f);
-    g.drawImageAt (softShape (shadowShape, juce::Colours::black.withAlpha (0.85f), image.getBounds(),
+    g.drawImageAt (softShape (shadowShape, juce::Colours::black.withAlpha (0.85f), area,
                               juce::jmax (1, juce::roundToInt (9.0f * unit))),
                    0, 0);
     g.drawImageAt (softShape (circle (centre.translated (0.0f, 2.0f * unit), skirtRadius), juce::Colours::black,
-                              image.getBounds(), juce::jmax (1, juce::roundToInt (2.0f * unit))),
+                              area, juce::jmax (1, juce::roundToInt (2.0f * unit))),
                    0, 0);
+}
 
+void skirt (juce::Graphics& g, juce::Point<float> centre, float skirtRadius, float capRadius, int ridges, float unit)
+{
     // Skirt: dark steel with a knurled edge.
     juce::ColourGradient skirtFill (juce::Colour (0xff343438), centre.x, centre.y - skirtRadius, juce::Colour (0xff0c0c0d), centre.x,
                                     centre.y + skirtRadius, false);
@@ -81,12 +77,18 @@ juce::Image KnobArt::body (juce::Rectangle<int> bodyBounds, juce::Rectangle<int>
         g.fillPath (groove);
     }
     strokeBevel (g, centre, skirtRadius - 0.75f * unit, 1.5f * unit, 0.45f, 0.6f);
+}
 
+void collar (juce::Graphics& g, juce::Point<float> centre, float capRadius, float unit)
+{
     // Collar: the dark slot between skirt and cap.
     g.setColour (juce::Colours::black.withAlpha (0.92f));
     g.fillPath (circle (centre, capRadius + 4.0f * unit));
     strokeBevel (g, centre, capRadius + 4.0f * unit, 1.0f * unit, 0.0f, 0.0f);
+}
 
+void cap (juce::Graphics& g, juce::Point<float> centre, float capRadius, int ridges, float unit)
+{
     // Cap: black anodised, spun.
     juce::ColourGradient capFill (juce::Colour (0xff2c2c31), centre.x - capRadius * 0.7f, centre.y - capRadius * 0.7f,
                                   juce::Colour (0xff0b0b0d), centre.x + capRadius * 0.7f, centre.y + capRadius * 0.7f,
@@ -122,6 +124,22 @@ juce::Image KnobArt::body (juce::Rectangle<int> bodyBounds, juce::Rectangle<int>
     g.fillPath (circle (centre, capRadius));
 
     strokeBevel (g, centre, capRadius - 1.0f * unit, 2.0f * unit, 0.28f, 0.55f);
+}
+
+} // namespace
+
+juce::Image KnobArt::body (juce::Rectangle<int> bodyBounds, juce::Rectangle<int> knobBounds, float skirtRadius,
+                           float capRadius, int ridges)
+{
+    auto image = transparentImage (bodyBounds.getWidth(), bodyBounds.getHeight());
+    const auto centre = knobBounds.toFloat().getCentre() - bodyBounds.getPosition().toFloat();
+    const float unit = skirtRadius / 188.0f; // details scale with the knob
+    juce::Graphics g (image);
+
+    shadows (g, image.getBounds(), centre, skirtRadius, unit);
+    skirt (g, centre, skirtRadius, capRadius, ridges, unit);
+    collar (g, centre, capRadius, unit);
+    cap (g, centre, capRadius, ridges, unit);
     return image;
 }
 

@@ -53,23 +53,36 @@ double magnitudeDb(const std::vector<double>& response, double frequencyHz, doub
     return 10.0 * std::log10(re * re + im * im + 1e-30);
 }
 
-ResponseFigures measureResponse(const std::vector<double>& response, double sampleRate)
+namespace
 {
-    ResponseFigures figures;
 
+// Relative powers on a 96-per-octave grid from 15 Hz to 23 kHz. The shape
+// figures are read off its third-octave smoothing, so that the narrow
+// break-up modes do not stand in for the broad features they sit on.
+constexpr double lowestHz = 15.0;
+
+// The mean power over 200 Hz … 4 kHz, in dB.
+double inBandLevelDb(const std::vector<double>& response, double sampleRate)
+{
     double powerSum = 0.0;
     int points = 0;
     for (double f = 200.0; f <= 4000.0; f = nextFrequency(f), ++points)
         powerSum += std::pow(10.0, magnitudeDb(response, f, sampleRate) / 10.0);
-    figures.inBandDb = 10.0 * std::log10(powerSum / points);
+    return 10.0 * std::log10(powerSum / points);
+}
 
-    // Relative powers on a 96-per-octave grid from 15 Hz to 23 kHz. The shape
-    // figures are read off its third-octave smoothing, so that the narrow
-    // break-up modes do not stand in for the broad features they sit on.
-    constexpr double lowestHz = 15.0;
+std::vector<double> fineGrid(const std::vector<double>& response, double sampleRate, double inBandDb)
+{
     std::vector<double> fine;
     for (int i = 0; lowestHz * std::pow(2.0, i / 96.0) <= 23000.0; ++i)
-        fine.push_back(std::pow(10.0, (magnitudeDb(response, lowestHz * std::pow(2.0, i / 96.0), sampleRate) - figures.inBandDb) / 10.0));
+        fine.push_back(std::pow(10.0, (magnitudeDb(response, lowestHz * std::pow(2.0, i / 96.0), sampleRate) - inBandDb) / 10.0));
+    return fine;
+}
+
+// The low cut, the resonance, the presence peak, the roll-off and the
+// third-octave levels, all off the smoothed grid.
+void readShape(const std::vector<double>& fine, ResponseFigures& figures)
+{
     auto smoothed = [&](double f) { return thirdOctaveLevelDb(fine, lowestHz, f); };
 
     for (double f = 20.0; f < 1000.0; f = nextFrequency(f))
@@ -107,8 +120,12 @@ ResponseFigures measureResponse(const std::vector<double>& response, double samp
     // Third-octave centres 80 Hz … 8 kHz (10^(n/10) Hz, n = 19 … 39).
     for (int n = 19; n <= 39; ++n)
         figures.thirdOctaveDb.push_back(smoothed(std::pow(10.0, n / 10.0)));
-    // Fine structure: every grid point from 1 to 6 kHz against the third-octave
-    // level around it.
+}
+
+// Fine structure: every grid point from 1 to 6 kHz against the third-octave
+// level around it, as an RMS deviation in dB.
+double fineStructureDb(const std::vector<double>& fine)
+{
     double squares = 0.0;
     int finePoints = 0;
     for (size_t i = 0; i < fine.size(); ++i)
@@ -116,13 +133,17 @@ ResponseFigures measureResponse(const std::vector<double>& response, double samp
         const double f = lowestHz * std::pow(2.0, static_cast<double>(i) / 96.0);
         if (f < 1000.0 || f > 6000.0)
             continue;
-        const double deviation = 10.0 * std::log10(fine[i] + 1e-30) - smoothed(f);
+        const double deviation = 10.0 * std::log10(fine[i] + 1e-30) - thirdOctaveLevelDb(fine, lowestHz, f);
         squares += deviation * deviation;
         ++finePoints;
     }
-    figures.fineStructureDb = std::sqrt(squares / std::max(finePoints, 1));
+    return std::sqrt(squares / std::max(finePoints, 1));
+}
 
-    // Schroeder backward integration.
+// Schroeder backward integration: when all but a millionth of the energy has
+// passed, in ms; 0 when never.
+double decayMs(const std::vector<double>& response, double sampleRate)
+{
     double total = 0.0;
     for (double sample : response)
         total += sample * sample;
@@ -131,11 +152,22 @@ ResponseFigures measureResponse(const std::vector<double>& response, double samp
     {
         remaining -= response[n] * response[n];
         if (remaining <= total * 1e-6)
-        {
-            figures.decayMs = 1000.0 * static_cast<double>(n + 1) / sampleRate;
-            break;
-        }
+            return 1000.0 * static_cast<double>(n + 1) / sampleRate;
     }
+    return 0.0;
+}
+
+} // namespace
+
+ResponseFigures measureResponse(const std::vector<double>& response, double sampleRate)
+{
+    ResponseFigures figures;
+    figures.inBandDb = inBandLevelDb(response, sampleRate);
+
+    const auto fine = fineGrid(response, sampleRate, figures.inBandDb);
+    readShape(fine, figures);
+    figures.fineStructureDb = fineStructureDb(fine);
+    figures.decayMs = decayMs(response, sampleRate);
 
     for (double sample : response)
         figures.peak = std::max(figures.peak, std::abs(sample));

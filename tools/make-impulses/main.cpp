@@ -45,51 +45,58 @@ bool readsBack(const std::string& path, const std::vector<float>& samples)
     return data.sampleRate == cabinet::renderRate && data.samples == samples;
 }
 
-std::string readme(const std::vector<cabinet::CabinetVoicing>& voicings,
-                   const std::vector<cabinet::ResponseFigures>& figures, double inBandGainDb)
+// What the files are, how they are made and how they are measured, up to the
+// head of the figures table.
+std::string readmeIntroduction(double inBandGainDb)
 {
-    std::string text =
-        "# Factory cabinet impulse responses\n"
-        "\n"
-        "`ir01.bin` … `ir18.bin` are the eighteen factory cabinet impulse responses (\"Vexmire 1\" …\n"
-        "\"Vexmire 18\"), embedded into the program through the `VexmireAssets` binary-data target.\n"
-        "Each file is a sample blob: the sample rate 48000.0 as a little-endian double, then the samples\n"
-        "as little-endian 32-bit floats. Numbers 8, 9, 12, 13 and 17 hold 9600 samples (38408 bytes),\n"
-        "the others 24000 samples (96008 bytes); the convolver keeps the first 8192.\n"
-        "\n"
-        "They are synthesised, not recorded. `tools/make-impulses` renders each one from a recipe:\n"
-        "a 4th-order high-pass (the cabinet's low cut), a peak for the cone and box resonance, a low-mid\n"
-        "dip or bump, a presence peak, the cone break-up, and a 4th-order plus a 2nd-order low-pass (the\n"
-        "roll-off of a guitar speaker). Above about 1 kHz a cone no longer moves as one piece and rings\n"
-        "in many narrow modes; a close microphone hears them as several dB of fine peaks and dips. The\n"
-        "recipe has seventeen of them, one in each sixth of an octave from 1 to 7 kHz, peaks and dips in\n"
-        "turn, of " + format("%.2f", cabinet::CabinetVoicing().breakUpDb / 2.0) + " to " +
-        format("%.1f", cabinet::CabinetVoicing().breakUpDb) +
-        " dB and Q 8 to 16, placed and sized by a fixed-seed generator.\n"
-        "Multi-speaker cabinets add the other speakers later, quieter and darker; open backs add the\n"
-        "inverted back wave reaching the microphone around the cabinet and once more off the floor.\n"
-        "Every response has decayed by more than 80 dB at sample 4000; a raised-cosine fade from there\n"
-        "to sample 6000 ends it in exact zeros.\n"
-        "All are scaled to the same in-band level (mean power gain over 200 Hz … 4 kHz) of " +
-        format("%+.1f", inBandGainDb) +
-        " dB,\n"
-        "so switching cabinets does not jump in loudness; the loudest peak is " +
-        format("%.2f", targetPeak) +
-        ".\n"
-        "\n"
-        "Regenerate with `scripts/make-assets` (or `tools/make-impulses/generate.sh <tools build dir>\n"
-        "<repo root>`); the output is byte for byte the same on every run.\n"
-        "\n"
-        "Measured figures, relative to the in-band level and read off the third-octave smoothed response\n"
-        "(mean power over a sixth of an octave either side, on 96 points per octave), so that the\n"
-        "break-up modes do not stand in for the broad shape: low cut = lowest frequency at −6 dB;\n"
-        "resonance and presence = highest point between 60 and 250 Hz and between 1.5 and 5 kHz;\n"
-        "roll-off = first frequency above 4 kHz at −12 dB; decay = time for the energy decay curve to\n"
-        "fall by 60 dB; fine structure = RMS of the unsmoothed response about the smoothed one over\n"
-        "1 … 6 kHz.\n"
-        "\n"
-        "| n | samples | character | low cut | resonance | presence | roll-off | at 10 kHz | decay | peak | fine structure |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|\n";
+    return "# Factory cabinet impulse responses\n"
+           "\n"
+           "`ir01.bin` … `ir18.bin` are the eighteen factory cabinet impulse responses (\"Vexmire 1\" …\n"
+           "\"Vexmire 18\"), embedded into the program through the `VexmireAssets` binary-data target.\n"
+           "Each file is a sample blob: the sample rate 48000.0 as a little-endian double, then the samples\n"
+           "as little-endian 32-bit floats. Numbers 8, 9, 12, 13 and 17 hold 9600 samples (38408 bytes),\n"
+           "the others 24000 samples (96008 bytes); the convolver keeps the first 8192.\n"
+           "\n"
+           "They are synthesised, not recorded. `tools/make-impulses` renders each one from a recipe:\n"
+           "a 4th-order high-pass (the cabinet's low cut), a peak for the cone and box resonance, a low-mid\n"
+           "dip or bump, a presence peak, the cone break-up, and a 4th-order plus a 2nd-order low-pass (the\n"
+           "roll-off of a guitar speaker). Above about 1 kHz a cone no longer moves as one piece and rings\n"
+           "in many narrow modes; a close microphone hears them as several dB of fine peaks and dips. The\n"
+           "recipe has seventeen of them, one in each sixth of an octave from 1 to 7 kHz, peaks and dips in\n"
+           "turn, of " + format("%.2f", cabinet::CabinetVoicing().breakUpDb / 2.0) + " to " +
+           format("%.1f", cabinet::CabinetVoicing().breakUpDb) +
+           " dB and Q 8 to 16, placed and sized by a fixed-seed generator.\n"
+           "Multi-speaker cabinets add the other speakers later, quieter and darker; open backs add the\n"
+           "inverted back wave reaching the microphone around the cabinet and once more off the floor.\n"
+           "Every response has decayed by more than 80 dB at sample 4000; a raised-cosine fade from there\n"
+           "to sample 6000 ends it in exact zeros.\n"
+           "All are scaled to the same in-band level (mean power gain over 200 Hz … 4 kHz) of " +
+           format("%+.1f", inBandGainDb) +
+           " dB,\n"
+           "so switching cabinets does not jump in loudness; the loudest peak is " +
+           format("%.2f", targetPeak) +
+           ".\n"
+           "\n"
+           "Regenerate with `scripts/make-assets` (or `tools/make-impulses/generate.sh <tools build dir>\n"
+           "<repo root>`); the output is byte for byte the same on every run.\n"
+           "\n"
+           "Measured figures, relative to the in-band level and read off the third-octave smoothed response\n"
+           "(mean power over a sixth of an octave either side, on 96 points per octave), so that the\n"
+           "break-up modes do not stand in for the broad shape: low cut = lowest frequency at −6 dB;\n"
+           "resonance and presence = highest point between 60 and 250 Hz and between 1.5 and 5 kHz;\n"
+           "roll-off = first frequency above 4 kHz at −12 dB; decay = time for the energy decay curve to\n"
+           "fall by 60 dB; fine structure = RMS of the unsmoothed response about the smoothed one over\n"
+           "1 … 6 kHz.\n"
+           "\n"
+           "| n | samples | character | low cut | resonance | presence | roll-off | at 10 kHz | decay | peak | fine structure |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|\n";
+}
+
+// One row of measured figures per cabinet.
+std::string figuresRows(const std::vector<cabinet::CabinetVoicing>& voicings,
+                        const std::vector<cabinet::ResponseFigures>& figures)
+{
+    std::string text;
     for (size_t i = 0; i < voicings.size(); ++i)
     {
         const auto& v = voicings[i];
@@ -102,6 +109,14 @@ std::string readme(const std::vector<cabinet::CabinetVoicing>& voicings,
                 format("%.2f", f.peak) + " | " + format("%.1f dB", f.fineStructureDb) + " |\n";
     }
 
+    return text;
+}
+
+// The closest pair and the table of every pair's distance.
+std::string distancesSection(const std::vector<cabinet::CabinetVoicing>& voicings,
+                             const std::vector<cabinet::ResponseFigures>& figures)
+{
+    std::string text;
     double closest = 1e9;
     for (size_t a = 0; a < figures.size(); ++a)
         for (size_t b = a + 1; b < figures.size(); ++b)
@@ -128,6 +143,12 @@ std::string readme(const std::vector<cabinet::CabinetVoicing>& voicings,
         text += "\n";
     }
     return text;
+}
+
+std::string readme(const std::vector<cabinet::CabinetVoicing>& voicings,
+                   const std::vector<cabinet::ResponseFigures>& figures, double inBandGainDb)
+{
+    return readmeIntroduction(inBandGainDb) + figuresRows(voicings, figures) + distancesSection(voicings, figures);
 }
 
 } // namespace

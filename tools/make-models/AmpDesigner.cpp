@@ -106,24 +106,33 @@ std::vector<ClipChannel> preampShape(double bias)
     return balancedAtSaturation({{1.0, bias, 1.0}, {0.4, 0.0, 0.8}}, 1);
 }
 
-} // namespace
 
-WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputGain)
+// What the gain knob sets, interpolated linearly from 1.0 to 10.0 (the drives
+// evenly in dB).
+struct KnobSettings
 {
-    WaveNetWeights w;
+    double drive1, drive2, bassCut, lateSmoothing;
+};
+
+KnobSettings settingsAt(const AmpVoicing& v, double gainSetting)
+{
+    KnobSettings k;
     const double t = (gainSetting - 1.0) / 9.0;
-    const double drive1 = dbToGain(v.stage1DriveDb[0] + t * (v.stage1DriveDb[1] - v.stage1DriveDb[0]));
-    const double drive2 = dbToGain(v.stage2DriveDb[0] + t * (v.stage2DriveDb[1] - v.stage2DriveDb[0]));
-    const double bassCut = v.bassCut[0] + t * (v.bassCut[1] - v.bassCut[0]);
+    k.drive1 = dbToGain(v.stage1DriveDb[0] + t * (v.stage1DriveDb[1] - v.stage1DriveDb[0]));
+    k.drive2 = dbToGain(v.stage2DriveDb[0] + t * (v.stage2DriveDb[1] - v.stage2DriveDb[0]));
+    k.bassCut = v.bassCut[0] + t * (v.bassCut[1] - v.bassCut[0]);
     // The Miller capacitance of a stage grows with its gain, and so does the
     // treble it takes off: the smoothing passes after the first ones come in
     // with the gain knob.
-    const double lateSmoothing = v.lateSmoothing[0] + t * (v.lateSmoothing[1] - v.lateSmoothing[0]);
+    k.lateSmoothing = v.lateSmoothing[0] + t * (v.lateSmoothing[1] - v.lateSmoothing[0]);
+    return k;
+}
 
+void designFirstStack(const AmpVoicing& v, const KnobSettings& k, WaveNetStack& s1)
+{
     // Stack 1. Residual channels: 1 the input, smoothed ahead of the first
     // stage and delayed to line up with 2, its triangular low-pass; 3 the
     // first stage.
-    auto& s1 = w.stacks[0];
     for (int channel : {1, 2})
         s1.rechannel[channel][0] = 1.0f;
     for (int l = 0; l < v.bassCutLayers; ++l)
@@ -131,16 +140,18 @@ WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputG
         if (l == 0)
             smoothInPlace(s1.layers[l], 0, 1);
         else if (l < v.inputSmoothing)
-            smoothPartlyInPlace(s1.layers[l], 0, 1, lateSmoothing);
+            smoothPartlyInPlace(s1.layers[l], 0, 1, k.lateSmoothing);
         else
             delayInPlace(s1.layers[l], 0, 1);
         smoothInPlace(s1.layers[l], 1, 2);
     }
-    addStage(s1.layers[v.bassCutLayers], 0, {{1, 1.0}, {2, -bassCut}}, drive1, preampShape(v.stage1Bias), 3);
+    addStage(s1.layers[v.bassCutLayers], 0, {{1, 1.0}, {2, -k.bassCut}}, k.drive1, preampShape(v.stage1Bias), 3);
+}
 
+void designSecondStack(const AmpVoicing& v, const KnobSettings& k, WaveNetStack& s2)
+{
     // Stack 2. Residual channels: 0 treble band source, 1 lows, 2 lows + mids,
     // 3 the second stage.
-    auto& s2 = w.stacks[1];
     for (int channel : {0, 1, 2})
         s2.rechannel[channel][3] = 1.0f;
     for (int l = 0; l < 5; ++l)
@@ -148,7 +159,7 @@ WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputG
         if (l < 2)
             smoothInPlace(s2.layers[l], 0, 0);
         else if (l < v.trebleSmoothing)
-            smoothPartlyInPlace(s2.layers[l], 0, 0, lateSmoothing);
+            smoothPartlyInPlace(s2.layers[l], 0, 0, k.lateSmoothing);
         else
             delayInPlace(s2.layers[l], 0, 0);
         smoothInPlace(s2.layers[l], 1, 1);
@@ -162,8 +173,11 @@ WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputG
     // between the stages keeps what it folds back small.
     const double bass = v.bassLevel, mid = v.midLevel, treble = v.trebleLevel;
     const Taps toneStack = {{1, bass - mid}, {2, mid - treble}, {0, treble}};
-    addStage(s2.layers[5], 0, toneStack, drive2, preampShape(v.stage2Bias), 3);
+    addStage(s2.layers[5], 0, toneStack, k.drive2, preampShape(v.stage2Bias), 3);
+}
 
+void designPowerStage(const AmpVoicing& v, double outputGain, WaveNetStack& s2)
+{
     // Power stage: z channels 4-7 are written by this layer only, so their
     // head rows carry exactly its activations.
     const auto powerShape = balancedAtSaturation(
@@ -183,6 +197,17 @@ WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputG
         headBias -= headWeight * std::tanh(powerShape[k].bias);
     }
     s2.headBiasValues[0] = static_cast<float>(headBias);
+}
+
+} // namespace
+
+WaveNetWeights designAmp(const AmpVoicing& v, double gainSetting, double outputGain)
+{
+    WaveNetWeights w;
+    const KnobSettings k = settingsAt(v, gainSetting);
+    designFirstStack(v, k, w.stacks[0]);
+    designSecondStack(v, k, w.stacks[1]);
+    designPowerStage(v, outputGain, w.stacks[1]);
     return w;
 }
 

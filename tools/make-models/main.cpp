@@ -65,6 +65,63 @@ ampdesign::ModelFigures measure(const std::string& text)
     return figures;
 }
 
+// Designs the model at this gain step of the voicing, with the make-up gain
+// that puts its loudness on the voicing's ramp, writes its file into folder
+// and returns its figures; false when the file cannot be written.
+bool writeModel(const ampdesign::AmpVoicing& voicing, int step, const std::string& folder,
+                ampdesign::ModelFigures& figures)
+{
+    const double gainSetting = 1.0 + 0.5 * step;
+    // The make-up gain puts the loudness on a gentle ramp; the head is
+    // linear, so one correction lands it.
+    const double target = voicing.loudnessDb[0] + step / 18.0 * (voicing.loudnessDb[1] - voicing.loudnessDb[0]);
+    const double unscaled = pluckLoudness(modelText(voicing, gainSetting, 1.0, 0.0));
+    const double outputGain = std::pow(10.0, (target - unscaled) / 20.0);
+
+    // Measured with the final weights; the loudness in the metadata
+    // does not change the network.
+    figures = measure(modelText(voicing, gainSetting, outputGain, 0.0));
+    figures.loudnessDb = std::round(figures.loudnessDb * 100.0) / 100.0;
+    figures.fileName = modelFileName(voicing.amp, gainSetting);
+    const std::string text = modelText(voicing, gainSetting, outputGain, figures.loudnessDb);
+
+    std::ofstream file(folder + "/" + figures.fileName, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file)
+    {
+        std::cerr << "make_models: cannot write " << figures.fileName << "\n";
+        return false;
+    }
+    std::cout << figures.fileName << "  THD " << figures.thdPercent[0] << " / " << figures.thdPercent[1]
+              << " / " << figures.thdPercent[2] << " %  loudness " << figures.loudnessDb << " dB  aliasing "
+              << figures.aliasingDb[0] << " / " << figures.aliasingDb[1] << " dB  small signal "
+              << figures.smallSignalSpreadDb << " dB\n";
+    return true;
+}
+
+// All 38 models and the README with their figures.
+int writeModels(const std::string& folder)
+{
+    std::vector<ampdesign::ModelFigures> table;
+    for (const auto* voicing : {&ampdesign::amp1Voicing(), &ampdesign::amp2Voicing()})
+        for (int step = 0; step < 19; ++step)
+        {
+            ampdesign::ModelFigures figures;
+            if (!writeModel(*voicing, step, folder, figures))
+                return 1;
+            table.push_back(figures);
+        }
+
+    std::ofstream readme(folder + "/README.md", std::ios::binary | std::ios::trunc);
+    readme << ampdesign::modelsReadme(table);
+    if (!readme)
+    {
+        std::cerr << "make_models: cannot write the README\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,54 +145,14 @@ int main(int argc, char** argv)
                      "       make_models --listen <models folder> <impulse-response blob> <output folder>\n";
         return 2;
     }
-    const std::string folder = argv[1];
 
     try
     {
-        std::vector<ampdesign::ModelFigures> table;
-        for (const auto* voicing : {&ampdesign::amp1Voicing(), &ampdesign::amp2Voicing()})
-            for (int step = 0; step < 19; ++step)
-            {
-                const double gainSetting = 1.0 + 0.5 * step;
-                // The make-up gain puts the loudness on a gentle ramp; the head is
-                // linear, so one correction lands it.
-                const double target = voicing->loudnessDb[0] + step / 18.0 * (voicing->loudnessDb[1] - voicing->loudnessDb[0]);
-                const double unscaled = pluckLoudness(modelText(*voicing, gainSetting, 1.0, 0.0));
-                const double outputGain = std::pow(10.0, (target - unscaled) / 20.0);
-
-                // Measured with the final weights; the loudness in the metadata
-                // does not change the network.
-                auto figures = measure(modelText(*voicing, gainSetting, outputGain, 0.0));
-                figures.loudnessDb = std::round(figures.loudnessDb * 100.0) / 100.0;
-                figures.fileName = modelFileName(voicing->amp, gainSetting);
-                const std::string text = modelText(*voicing, gainSetting, outputGain, figures.loudnessDb);
-
-                std::ofstream file(folder + "/" + figures.fileName, std::ios::binary | std::ios::trunc);
-                file << text;
-                if (!file)
-                {
-                    std::cerr << "make_models: cannot write " << figures.fileName << "\n";
-                    return 1;
-                }
-                std::cout << figures.fileName << "  THD " << figures.thdPercent[0] << " / " << figures.thdPercent[1]
-                          << " / " << figures.thdPercent[2] << " %  loudness " << figures.loudnessDb << " dB  aliasing "
-                          << figures.aliasingDb[0] << " / " << figures.aliasingDb[1] << " dB  small signal "
-                          << figures.smallSignalSpreadDb << " dB\n";
-                table.push_back(figures);
-            }
-
-        std::ofstream readme(folder + "/README.md", std::ios::binary | std::ios::trunc);
-        readme << ampdesign::modelsReadme(table);
-        if (!readme)
-        {
-            std::cerr << "make_models: cannot write the README\n";
-            return 1;
-        }
+        return writeModels(argv[1]);
     }
     catch (const std::exception& error)
     {
         std::cerr << "make_models: " << error.what() << "\n";
         return 1;
     }
-    return 0;
 }
