@@ -22,7 +22,10 @@ juce::String buildAmpModel (const char* text, size_t sizeInBytes, int bankIndex,
         if (! readAmpModelText (text, sizeInBytes, data))
             return {};
 
-        entry = neural::createModel (data);
+        auto model = neural::createModel (data);
+        // The block limit is checked here, so the audio thread's calls check nothing.
+        model->prepareForBlocks (EqAudioProcessor::maxBlockSize);
+        entry = std::move (model);
         return {};
     }
     catch (const std::exception& error)

@@ -122,22 +122,24 @@ void WaveNet::loadWeights(const std::vector<float>& weights)
     }
 }
 
-void WaveNet::setFrameCount(int32_t numFrames)
+void WaveNet::prepareForBlocks(int32_t maxFramesPerBlock)
 {
-    if (numFrames == frameCount)
-        return;
-    for (auto& stack : stacks)
+    for (const auto& stack : stacks)
     {
-        if (layerBufferFrames - numFrames < stack.receptiveField())
-            throw std::runtime_error("Asked to accept a buffer of " + std::to_string(numFrames)
+        if (layerBufferFrames - maxFramesPerBlock < stack.receptiveField())
+            throw std::runtime_error("Asked to accept a buffer of " + std::to_string(maxFramesPerBlock)
                                      + " samples, but the buffer is too short (" + std::to_string(layerBufferFrames)
                                      + ") to get out of the recptive field (" + std::to_string(stack.receptiveField())
                                      + "); copy errors could occur!\n");
     }
+}
+
+void WaveNet::setFrameCount(int32_t numFrames) noexcept
+{
     frameCount = numFrames;
 }
 
-void WaveNet::processSamples(double* input, double* output, int32_t numFrames)
+void WaveNet::processSamples(double* input, double* output, int32_t numFrames) noexcept
 {
     if (numFrames <= 0)
         return;
@@ -148,7 +150,7 @@ void WaveNet::processSamples(double* input, double* output, int32_t numFrames)
         processChunk(input + done, output + done, std::min(chunkFrames, numFrames - done));
 }
 
-void WaveNet::processChunk(double* input, double* output, int32_t numFrames)
+void WaveNet::processChunk(double* input, double* output, int32_t numFrames) noexcept
 {
     for (auto& stack : stacks)
         stack.prepareForFrames(numFrames);
@@ -170,7 +172,7 @@ void WaveNet::processChunk(double* input, double* output, int32_t numFrames)
         output[j] = static_cast<double>(headScale * head(0, j));
 }
 
-void WaveNet::advance(int32_t numFrames)
+void WaveNet::advance(int32_t numFrames) noexcept
 {
     for (auto& stack : stacks)
         stack.advance(numFrames);

@@ -35,11 +35,16 @@ public:
     WaveNet(const std::vector<LayerStackConfig>& configs, float headScale, bool withHead,
             const std::vector<float>& weights, double expectedSampleRate);
 
-    // numFrames may be up to layerBufferFrames - receptiveField of every stack;
-    // a longer block throws before any output is written and leaves the model
-    // usable. input and output may be the same buffer.
-    void processSamples(double* input, double* output, int32_t numFrames) override;
-    void advance(int32_t numFrames) override;
+    // Throws the receptive-field error when maxFramesPerBlock is more than
+    // layerBufferFrames - receptiveField of some stack; the model is unchanged
+    // either way.
+    void prepareForBlocks(int32_t maxFramesPerBlock) override;
+
+    // Checks nothing and builds no text: prepareForBlocks() holds the block
+    // limit. The chunks run any block length alike. input and output may be
+    // the same buffer.
+    void processSamples(double* input, double* output, int32_t numFrames) noexcept override;
+    void advance(int32_t numFrames) noexcept override;
 
     virtual int32_t conditionChannelCount() const;
     // Stores the chunk of numFrames input samples as the condition row.
@@ -50,8 +55,8 @@ public:
     int64_t bufferBytes() const noexcept;
 
 protected:
-    // Checks numFrames against every stack's receptive field.
-    void setFrameCount(int32_t numFrames);
+    // Records the frame count of the running block.
+    void setFrameCount(int32_t numFrames) noexcept;
     void loadWeights(const std::vector<float>& weights);
 
 private:
@@ -59,7 +64,7 @@ private:
     // scratch stays small and cache-resident whatever the block size.
     static constexpr int32_t chunkFrames = 512;
 
-    void processChunk(double* input, double* output, int32_t numFrames);
+    void processChunk(double* input, double* output, int32_t numFrames) noexcept;
 
     int32_t frameCount = 0;
     std::vector<LayerStack> stacks;

@@ -262,7 +262,7 @@ TEST(WaveNet, blockSplitDoesNotChangeOutputAcrossHistoryMoves)
     EXPECT_LT(largestDifference(huge, reference), 1e-5 * scale);
 }
 
-TEST(WaveNet, blocksPastTheReceptiveFieldLimitAreRefusedAndTheModelStaysUsable)
+TEST(WaveNet, preparingForBlocksPastTheReceptiveFieldLimitIsRefusedAndTheModelStaysUsable)
 {
     const auto weights = randomWeights(13802, 8);
     WaveNet model(standardConfigs(), 0.02f, false, weights, 48000.0);
@@ -270,18 +270,17 @@ TEST(WaveNet, blocksPastTheReceptiveFieldLimitAreRefusedAndTheModelStaysUsable)
     model.warmUp();
     twin.warmUp();
 
-    std::vector<double> block(63490, 0.1);
+    EXPECT_NO_THROW(model.prepareForBlocks(63489));
     try
     {
-        model.processSamples(block.data(), block.data(), 63490);
-        FAIL() << "a block of 63490 frames was accepted";
+        model.prepareForBlocks(63490);
+        FAIL() << "blocks of 63490 frames were accepted";
     }
     catch (const std::runtime_error& error)
     {
         EXPECT_STREQ(error.what(), "Asked to accept a buffer of 63490 samples, but the buffer is too short (65536) "
                                    "to get out of the recptive field (2047); copy errors could occur!\n");
     }
-    EXPECT_EQ(block[0], 0.1); // nothing written
 
     const auto input = guitarLikeSignal(63489, 9);
     EXPECT_EQ(processInBlocks(model, input, { 63489 }), processInBlocks(twin, input, { 63489 }));
