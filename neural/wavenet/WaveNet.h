@@ -1,12 +1,14 @@
 #pragma once
 
 #include "neural/DSP.h"
+#include "neural/wavenet/ChunkScratch.h"
 #include "neural/wavenet/LayerStack.h"
 #include "neural/wavenet/LayerStackConfig.h"
 
 #include <Eigen/Dense>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace neural::wavenet
@@ -50,8 +52,15 @@ public:
     // Stores the chunk of numFrames input samples as the condition row.
     virtual void loadConditionInput(double* input, int32_t numFrames);
 
+    // Runs every later chunk in shared (grown to fit this model) instead of
+    // the model's own chunk storage, which is released. Message thread, before
+    // audio runs; models sharing one must never run at the same time.
+    void shareChunkScratch(const std::shared_ptr<ChunkScratch>& shared);
+    const ChunkScratch* getChunkScratch() const noexcept { return chunkScratch.get(); }
+
     float getHeadScale() const noexcept { return headScale; }
-    // Bytes held by the model's buffers and scratch (weights excluded).
+    // Bytes held by the model's buffers and its chunk storage (weights
+    // excluded), whether that storage is its own or shared.
     int64_t bufferBytes() const noexcept;
 
 protected:
@@ -66,14 +75,23 @@ private:
 
     void processChunk(double* input, double* output, int32_t numFrames) noexcept;
 
+    // A matrix of the chunk storage: rows x numFrames floats from offset.
+    Eigen::Map<Eigen::MatrixXf> chunkMatrix(size_t offset, int32_t rows, int32_t numFrames) const noexcept;
+
     int32_t frameCount = 0;
     std::vector<LayerStack> stacks;
-    std::vector<Eigen::MatrixXf> stackOutputs; // per stack: channels x chunkFrames
-    Eigen::MatrixXf condition;                 // 1 x chunkFrames
-    std::vector<Eigen::MatrixXf> headArrays;   // stacks + 1, chunkFrames columns each
-    // The layers' pre-activation values, one layer at a time: every layer of
-    // the model shares it.
-    std::vector<float> scratch;
+    // Where each matrix lies in the chunk storage, in floats: the condition
+    // (1 row) at 0, then per stack its output (channels rows), then the stacks
+    // + 1 head sums (headArrays[0] has the first stack's channels rows,
+    // headArrays[s + 1] stack s's headSize rows), then the layers'
+    // pre-activation values (scratchRows, one layer at a time).
+    std::vector<size_t> stackOutputOffsets;
+    std::vector<int32_t> stackOutputRows;
+    std::vector<size_t> headOffsets;
+    std::vector<int32_t> headRows;
+    size_t layerScratchOffset = 0;
+    size_t chunkFloats = 0;
+    std::shared_ptr<ChunkScratch> chunkScratch;
     float headScale;
 };
 

@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include "neural/wavenet/WaveNet.h"
 #include "processor/AmpModelFile.h"
 
 #include <cmath>
@@ -148,6 +149,18 @@ TEST_F (AmpModelBankTest, modelThatCannotTakeTheLongestBlockLeavesItsEntryEmptyA
     EXPECT_EQ (processor->ampModels[4], nullptr);
     ASSERT_EQ (logger.lines.size(), 1);
     EXPECT_TRUE (logger.lines[0].contains ("Asked to accept a buffer of 8192 samples")) << logger.lines[0];
+}
+
+TEST_F (AmpModelBankTest, theBankModelsShareOneChunkStorage)
+{
+    const auto* first = dynamic_cast<const neural::wavenet::WaveNet*> (processor->ampModels[0].get());
+    ASSERT_NE (first, nullptr);
+    for (const auto& model : processor->ampModels)
+    {
+        const auto* waveNet = dynamic_cast<const neural::wavenet::WaveNet*> (model.get());
+        ASSERT_NE (waveNet, nullptr);
+        EXPECT_EQ (waveNet->getChunkScratch(), first->getChunkScratch());
+    }
 }
 
 TEST_F (AmpModelBankTest, textThatIsNotAJsonObjectLeavesTheEntryUntouched)
