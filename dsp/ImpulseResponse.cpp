@@ -86,6 +86,8 @@ void ImpulseResponse::buildTaps(const std::vector<float>& source, double sourceR
 
 void ImpulseResponse::reserveFrames(size_t numChannels, size_t maxFrames)
 {
+    if (numChannels == 0)
+        throw std::runtime_error("Zero channels?");
     const size_t historyLength = history.size();
     History::reserveFrames(numChannels, maxFrames);
     // A grown history has forgotten the past input; so does the convolver.
@@ -93,11 +95,9 @@ void ImpulseResponse::reserveFrames(size_t numChannels, size_t maxFrames)
         convolver->reset();
 }
 
-void ImpulseResponse::appendInputToHistory(double** inputs, size_t numChannels, size_t numFrames)
+void ImpulseResponse::appendInputToHistory(double** inputs, size_t numFrames)
 {
     ensureHistoryCapacity(numFrames);
-    if (numChannels == 0)
-        throw std::runtime_error("Zero channels?");
     if (historyIndex + numFrames >= history.size())
         shiftHistoryToFront();
     const double* input = inputs[0];
@@ -106,11 +106,13 @@ void ImpulseResponse::appendInputToHistory(double** inputs, size_t numChannels, 
         target[k] = static_cast<float>(input[k]);
 }
 
-double** ImpulseResponse::processFrames(double** inputs, size_t numChannels, size_t numFrames)
+double** ImpulseResponse::processFrames(double** inputs, size_t numChannels, size_t numFrames) noexcept
 {
     sizeOutputs(numChannels, numFrames);
+    if (numChannels == 0)
+        return outputPointerArray();
     const size_t historyLength = history.size();
-    appendInputToHistory(inputs, numChannels, numFrames);
+    appendInputToHistory(inputs, numFrames);
     // A grown history has forgotten the past input; so does the convolver.
     if (history.size() != historyLength)
         convolver->reset();

@@ -47,9 +47,14 @@ public:
 
     ~ImpulseResponse() override;
 
-    // Throws std::runtime_error "Zero channels?" when numChannels is 0, after
-    // the outputs were sized to no channels.
-    double** processFrames(double** inputs, size_t numChannels, size_t numFrames) override;
+    // Checks nothing and throws nothing: reserveFrames() refuses what a block
+    // cannot run. A block of no channels sizes the outputs to none and leaves
+    // the history alone. A block longer than any reserved one grows the
+    // history (clearing past input), an allocation that the processor never
+    // lets happen on the audio thread.
+    double** processFrames(double** inputs, size_t numChannels, size_t numFrames) noexcept override;
+    // Throws std::runtime_error "Zero channels?" when numChannels is 0,
+    // before anything is sized.
     void reserveFrames(size_t numChannels, size_t maxFrames) override;
 
     // The WAV reader's result code, or 0 when built from sample data.
@@ -71,8 +76,9 @@ protected:
     void buildTaps(const std::vector<float>& source, double sourceRate);
 
     // Makes room in the history (rewinding when the block would reach its
-    // end) and writes input channel 0 as floats at historyIndex.
-    void appendInputToHistory(double** inputs, size_t numChannels, size_t numFrames);
+    // end) and writes input channel 0 as floats at historyIndex. inputs holds
+    // at least one channel.
+    void appendInputToHistory(double** inputs, size_t numFrames);
 
     int loadStatus = 0;
     double sampleRate; // Hz

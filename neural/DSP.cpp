@@ -28,6 +28,8 @@ void DSP::processSamples(double* input, double* output, int32_t numFrames)
 
 void DSP::advance(int32_t) {}
 
+void DSP::prepareForBlocks(int32_t) {}
+
 void DSP::warmUpInBlocks(int32_t maxFramesPerBlock)
 {
     if (warmUpSampleCount <= 0)

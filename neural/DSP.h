@@ -34,6 +34,12 @@ public:
     // The base does nothing.
     virtual void advance(int32_t numFrames);
 
+    // Checks, on the message thread before audio runs, that the model takes
+    // blocks of up to maxFramesPerBlock frames; throws std::runtime_error
+    // naming the limit when it does not. The block calls themselves check
+    // nothing. The base takes any block.
+    virtual void prepareForBlocks(int32_t maxFramesPerBlock);
+
     // The same silence as warmUp(), run as blocks of at most maxFramesPerBlock
     // frames. Only for models whose output does not depend on how the input is
     // cut into blocks; the history is then the same up to float rounding.

@@ -1,6 +1,7 @@
 #include "processor/EqAudioProcessor.h"
 
 #include "neural/ModelFactory.h"
+#include "neural/wavenet/WaveNet.h"
 #include "processor/AmpModelFile.h"
 #include "processor/EmbeddedResource.h"
 
@@ -22,7 +23,10 @@ juce::String buildAmpModel (const char* text, size_t sizeInBytes, int bankIndex,
         if (! readAmpModelText (text, sizeInBytes, data))
             return {};
 
-        entry = neural::createModel (data);
+        auto model = neural::createModel (data);
+        // The block limit is checked here, so the audio thread's calls check nothing.
+        model->prepareForBlocks (EqAudioProcessor::maxBlockSize);
+        entry = std::move (model);
         return {};
     }
     catch (const std::exception& error)
@@ -75,6 +79,14 @@ void EqAudioProcessor::loadAmpModelBank()
     for (int ampNumber = 1; ampNumber <= 2; ++ampNumber)
         for (int halfSteps = 0; halfSteps < 19; ++halfSteps)
             loadAmpModel (ampNumber, 1.0 + 0.5 * halfSteps, bankIndex++);
+
+    // The bank runs one model at a time, and a cross-fade its two one after
+    // the other, so the models can share one chunk storage. Only here, before
+    // audio runs: a model built later keeps its own.
+    const auto sharedScratch = std::make_shared<neural::wavenet::ChunkScratch>();
+    for (const auto& model : ampModels)
+        if (auto* waveNet = dynamic_cast<neural::wavenet::WaveNet*> (model.get()))
+            waveNet->shareChunkScratch (sharedScratch);
 }
 
 void EqAudioProcessor::selectAmpModel()

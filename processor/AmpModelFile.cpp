@@ -1,5 +1,11 @@
 #include "processor/AmpModelFile.h"
 
+#include "processor/AmpModelWeightsText.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -36,13 +42,50 @@ juce::String ampModelFileName (int ampNumber, double gain)
     return "AMP" + juce::String (ampNumber) + "-GAIN" + juce::String (gain, 1) + ".json";
 }
 
+namespace
+{
+
+// The weights read straight from the text, and the rest parsed by JUCE with
+// an empty array in their place. Empty when the text is not plain enough for
+// that; JUCE then parses it whole.
+std::optional<juce::var> parseWithPlainWeights (const char* text, size_t sizeInBytes, std::vector<float>& weights)
+{
+    const auto span = findTopLevelWeights (text, sizeInBytes);
+    if (! span || ! readPlainWeights (text, *span, weights))
+        return std::nullopt;
+
+    std::string rest;
+    rest.reserve (sizeInBytes - (span->end - span->begin) + 2);
+    rest.append (text, span->begin).append ("[]").append (text + span->end, sizeInBytes - span->end);
+
+    juce::var parsed;
+    if (juce::JSON::parse (juce::String::fromUTF8 (rest.data(), (int) rest.size()), parsed).failed())
+        return std::nullopt;
+
+    // The array left in place must be the one JUCE finds under "weights".
+    auto* object = parsed.getDynamicObject();
+    const auto* left = object != nullptr ? object->getProperty ("weights").getArray() : nullptr;
+    if (left == nullptr || ! left->isEmpty())
+        return std::nullopt;
+
+    return parsed;
+}
+
+} // namespace
+
 bool readAmpModelText (const char* text, size_t sizeInBytes, neural::ModelData& data)
 {
-    juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) sizeInBytes), parsed).failed())
-        return false;
+    std::vector<float> plainWeights;
+    auto parsed = parseWithPlainWeights (text, sizeInBytes, plainWeights);
+    const bool weightsRead = parsed.has_value();
+    if (! weightsRead)
+    {
+        parsed.emplace();
+        if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) sizeInBytes), *parsed).failed())
+            return false;
+    }
 
-    auto* object = parsed.getDynamicObject();
+    auto* object = parsed->getDynamicObject();
     if (object == nullptr)
         return false;
 
@@ -59,6 +102,8 @@ bool readAmpModelText (const char* text, size_t sizeInBytes, neural::ModelData& 
             data.config = toEngineJson (value);
         else if (key == "metadata")
             data.metadata = toEngineJson (value);
+        else if (key == "weights" && weightsRead)
+            data.weights.insert (data.weights.end(), plainWeights.begin(), plainWeights.end());
         else if (key == "weights")
             appendWeights (value, data.weights);
         else if (key == "sample_rate")

@@ -48,10 +48,10 @@ struct KernelTable
     // x itself for |x| < 0.0004, never above 1 in magnitude, constant beyond
     // |x| ≈ 7.9; NaN stays NaN. Its largest error against the exact hyperbolic
     // tangent, measured over every float in [0, 10], is 4.1e-7 absolute and 7
-    // units in the last place with SSE2 (exact division), 3.4e-7 and 6 units
-    // with AVX2 and 3.2e-7 and 6 units with AVX-512 (FMA and a refined
-    // reciprocal estimate). An element's result does not depend on its
-    // position in the run.
+    // units in the last place with SSE2 (exact division), 3.0e-7 and 5 units
+    // with AVX2 (FMA and exact division) and 3.2e-7 and 6 units with AVX-512
+    // (FMA and a refined reciprocal estimate). An element's result does not
+    // depend on its position in the run.
     void (*tanh)(float* values, int32_t count);
 
     // tanh() of count contiguous values, also adding each result to sums[i].

@@ -13,6 +13,8 @@ namespace
 // With fused multiply-adds the fit stays below 1 up to this input.
 constexpr float tanhClamp = 7.99881172180175781f;
 
+constexpr bool wideColumnBlocks = true;
+
 #include "neural/kernels/KernelBody.inc"
 
 void fusedProductAvx2(int32_t rows, const float* bias, const float* addend, int64_t addendStride,

@@ -17,6 +17,8 @@ namespace
 
 constexpr float tanhClamp = 7.99881172180175781f;
 
+constexpr bool wideColumnBlocks = true;
+
 #include "neural/kernels/KernelBody.inc"
 
 void fusedProductAvx512(int32_t rows, const float* bias, const float* addend, int64_t addendStride,

@@ -12,6 +12,8 @@ namespace
 // Without FMA each step rounds, and the fit stays below 1 up to this input.
 constexpr float tanhClamp = 7.90531110763549805f;
 
+constexpr bool wideColumnBlocks = false;
+
 #include "neural/kernels/KernelBody.inc"
 
 void fusedProductSse2(int32_t rows, const float* bias, const float* addend, int64_t addendStride,

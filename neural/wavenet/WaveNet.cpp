@@ -60,7 +60,7 @@ std::string weightShortage(size_t provided)
 
 WaveNet::WaveNet(const std::vector<LayerStackConfig>& configs, float headScale, bool withHead,
                  const std::vector<float>& weights, double expectedSampleRate)
-    : DSP(expectedSampleRate), condition(Eigen::MatrixXf::Zero(1, chunkFrames)), headScale(headScale)
+    : DSP(expectedSampleRate), headScale(headScale)
 {
     if (withHead)
         throw std::runtime_error("Head not implemented!");
@@ -77,16 +77,27 @@ WaveNet::WaveNet(const std::vector<LayerStackConfig>& configs, float headScale, 
                                      + ") doesn't match head_size of preceding layer ("
                                      + std::to_string(configs[i - 1].headSize) + "!\n");
         stacks.emplace_back(config, chunkFrames);
-        stackOutputs.push_back(Eigen::MatrixXf::Zero(config.channels, chunkFrames));
-        if (i == 0)
-            headArrays.push_back(Eigen::MatrixXf::Zero(config.channels, chunkFrames));
-        headArrays.push_back(Eigen::MatrixXf::Zero(config.headSize, chunkFrames));
     }
 
+    size_t offset = chunkFrames; // the condition
+    const auto place = [&offset](std::vector<size_t>& offsets, std::vector<int32_t>& rows, int32_t count)
+    {
+        offsets.push_back(offset);
+        rows.push_back(count);
+        offset += static_cast<size_t>(count) * chunkFrames;
+    };
+    for (const auto& config : configs)
+        place(stackOutputOffsets, stackOutputRows, config.channels);
+    place(headOffsets, headRows, configs.front().channels);
+    for (const auto& config : configs)
+        place(headOffsets, headRows, config.headSize);
     int32_t scratchRows = 0;
     for (const auto& stack : stacks)
         scratchRows = std::max(scratchRows, stack.scratchRows());
-    scratch.assign(static_cast<size_t>(scratchRows) * chunkFrames, 0.0f);
+    layerScratchOffset = offset;
+    chunkFloats = offset + static_cast<size_t>(scratchRows) * chunkFrames;
+    chunkScratch = std::make_shared<ChunkScratch>();
+    chunkScratch->floats.assign(chunkFloats, 0.0f);
 
     loadWeights(weights);
 
@@ -122,22 +133,24 @@ void WaveNet::loadWeights(const std::vector<float>& weights)
     }
 }
 
-void WaveNet::setFrameCount(int32_t numFrames)
+void WaveNet::prepareForBlocks(int32_t maxFramesPerBlock)
 {
-    if (numFrames == frameCount)
-        return;
-    for (auto& stack : stacks)
+    for (const auto& stack : stacks)
     {
-        if (layerBufferFrames - numFrames < stack.receptiveField())
-            throw std::runtime_error("Asked to accept a buffer of " + std::to_string(numFrames)
+        if (layerBufferFrames - maxFramesPerBlock < stack.receptiveField())
+            throw std::runtime_error("Asked to accept a buffer of " + std::to_string(maxFramesPerBlock)
                                      + " samples, but the buffer is too short (" + std::to_string(layerBufferFrames)
                                      + ") to get out of the recptive field (" + std::to_string(stack.receptiveField())
                                      + "); copy errors could occur!\n");
     }
+}
+
+void WaveNet::setFrameCount(int32_t numFrames) noexcept
+{
     frameCount = numFrames;
 }
 
-void WaveNet::processSamples(double* input, double* output, int32_t numFrames)
+void WaveNet::processSamples(double* input, double* output, int32_t numFrames) noexcept
 {
     if (numFrames <= 0)
         return;
@@ -148,29 +161,45 @@ void WaveNet::processSamples(double* input, double* output, int32_t numFrames)
         processChunk(input + done, output + done, std::min(chunkFrames, numFrames - done));
 }
 
-void WaveNet::processChunk(double* input, double* output, int32_t numFrames)
+Eigen::Map<Eigen::MatrixXf> WaveNet::chunkMatrix(size_t offset, int32_t rows, int32_t numFrames) const noexcept
+{
+    return Eigen::Map<Eigen::MatrixXf>(chunkScratch->floats.data() + offset, rows, numFrames);
+}
+
+void WaveNet::processChunk(double* input, double* output, int32_t numFrames) noexcept
 {
     for (auto& stack : stacks)
         stack.prepareForFrames(numFrames);
     loadConditionInput(input, numFrames);
-    const auto conditionChunk = condition.leftCols(numFrames);
-    headArrays[0].leftCols(numFrames).setZero();
+    // A chunk of numFrames columns is the leading part of each matrix.
+    const auto conditionChunk = chunkMatrix(0, 1, numFrames);
+    const auto head = [&](size_t s) { return chunkMatrix(headOffsets[s], headRows[s], numFrames); };
+    const auto stackOutput = [&](size_t s) { return chunkMatrix(stackOutputOffsets[s], stackOutputRows[s], numFrames); };
+    float* layerScratch = chunkScratch->floats.data() + layerScratchOffset;
+    head(0).setZero();
     for (size_t s = 0; s < stacks.size(); ++s)
     {
         if (s == 0)
-            stacks[s].process(conditionChunk, conditionChunk, headArrays[0].leftCols(numFrames),
-                              stackOutputs[0].leftCols(numFrames), headArrays[1].leftCols(numFrames), scratch.data());
+            stacks[s].process(conditionChunk, conditionChunk, head(0), stackOutput(0), head(1), layerScratch);
         else
-            stacks[s].process(stackOutputs[s - 1].leftCols(numFrames), conditionChunk,
-                              headArrays[s].leftCols(numFrames), stackOutputs[s].leftCols(numFrames),
-                              headArrays[s + 1].leftCols(numFrames), scratch.data());
+            stacks[s].process(stackOutput(s - 1), conditionChunk, head(s), stackOutput(s), head(s + 1),
+                              layerScratch);
     }
-    const auto& head = headArrays.back();
+    const auto last = head(stacks.size());
     for (int32_t j = 0; j < numFrames; ++j)
-        output[j] = static_cast<double>(headScale * head(0, j));
+        output[j] = static_cast<double>(headScale * last(0, j));
 }
 
-void WaveNet::advance(int32_t numFrames)
+void WaveNet::shareChunkScratch(const std::shared_ptr<ChunkScratch>& shared)
+{
+    if (shared == nullptr || shared == chunkScratch)
+        return;
+    if (shared->floats.size() < chunkFloats)
+        shared->floats.resize(chunkFloats, 0.0f);
+    chunkScratch = shared;
+}
+
+void WaveNet::advance(int32_t numFrames) noexcept
 {
     for (auto& stack : stacks)
         stack.advance(numFrames);
@@ -183,18 +212,14 @@ int32_t WaveNet::conditionChannelCount() const
 
 void WaveNet::loadConditionInput(double* input, int32_t numFrames)
 {
+    float* condition = chunkScratch->floats.data();
     for (int32_t j = 0; j < numFrames; ++j)
-        condition(0, j) = static_cast<float>(input[j]);
+        condition[j] = static_cast<float>(input[j]);
 }
 
 int64_t WaveNet::bufferBytes() const noexcept
 {
-    int64_t bytes = static_cast<int64_t>(condition.size()) + static_cast<int64_t>(scratch.size());
-    for (const auto& matrix : stackOutputs)
-        bytes += matrix.size();
-    for (const auto& matrix : headArrays)
-        bytes += matrix.size();
-    bytes *= static_cast<int64_t>(sizeof(float));
+    int64_t bytes = static_cast<int64_t>(chunkFloats * sizeof(float));
     for (const auto& stack : stacks)
         bytes += stack.bufferBytes();
     return bytes;

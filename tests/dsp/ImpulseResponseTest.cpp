@@ -262,22 +262,32 @@ TEST(ImpulseResponse, unusableRunningRateBuildsNoTaps)
     }
 }
 
-TEST(ImpulseResponse, zeroChannelsThrowAfterSizingOutputs)
+TEST(ImpulseResponse, zeroChannelsAreRefusedWhenReservedAndRunNothingInABlock)
 {
     IrProbe impulseResponse(sampleData({1.0f, 0.5f}, 48000.0), 48000.0);
-    std::vector<double> input(16, 1.0);
-    double* channels[] = {input.data()};
-    impulseResponse.processFrames(channels, 1, 16);
     try
     {
-        impulseResponse.processFrames(channels, 0, 16);
+        impulseResponse.reserveFrames(0, 16);
         FAIL() << "no exception";
     }
     catch (const std::runtime_error& error)
     {
         EXPECT_STREQ(error.what(), "Zero channels?");
     }
+
+    // A block of no channels outputs nothing and leaves the past input alone:
+    // the next block still hears the sample before it.
+    std::vector<double> input(16, 0.0);
+    input.back() = 1.0;
+    double* channels[] = {input.data()};
+    impulseResponse.processFrames(channels, 1, 16);
+    impulseResponse.processFrames(channels, 0, 16);
     EXPECT_TRUE(impulseResponse.outputs.empty());
+
+    std::vector<double> silence(16, 0.0);
+    double* next[] = {silence.data()};
+    const double* output = impulseResponse.processFrames(next, 1, 16)[0];
+    EXPECT_NEAR(output[0], 0.12589254 * 0.5, 1e-7);
 }
 
 struct SilentCase

@@ -41,7 +41,7 @@ struct TanhBound
 TEST(KernelVariants, tanhStaysWithinItsDocumentedErrorAndNeverPassesOne)
 {
     const TanhBound bounds[] = {
-        {InstructionSet::sse2, 4.1e-7, 7}, {InstructionSet::avx2, 3.4e-7, 6}, {InstructionSet::avx512, 3.2e-7, 6}};
+        {InstructionSet::sse2, 4.1e-7, 7}, {InstructionSet::avx2, 3.0e-7, 5}, {InstructionSet::avx512, 3.2e-7, 6}};
     // Every 997th float from 0 to 12, their negatives, and the edges.
     std::vector<float> values;
     for (uint32_t bits = 0;; bits += 997)

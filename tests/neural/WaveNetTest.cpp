@@ -262,7 +262,7 @@ TEST(WaveNet, blockSplitDoesNotChangeOutputAcrossHistoryMoves)
     EXPECT_LT(largestDifference(huge, reference), 1e-5 * scale);
 }
 
-TEST(WaveNet, blocksPastTheReceptiveFieldLimitAreRefusedAndTheModelStaysUsable)
+TEST(WaveNet, preparingForBlocksPastTheReceptiveFieldLimitIsRefusedAndTheModelStaysUsable)
 {
     const auto weights = randomWeights(13802, 8);
     WaveNet model(standardConfigs(), 0.02f, false, weights, 48000.0);
@@ -270,18 +270,17 @@ TEST(WaveNet, blocksPastTheReceptiveFieldLimitAreRefusedAndTheModelStaysUsable)
     model.warmUp();
     twin.warmUp();
 
-    std::vector<double> block(63490, 0.1);
+    EXPECT_NO_THROW(model.prepareForBlocks(63489));
     try
     {
-        model.processSamples(block.data(), block.data(), 63490);
-        FAIL() << "a block of 63490 frames was accepted";
+        model.prepareForBlocks(63490);
+        FAIL() << "blocks of 63490 frames were accepted";
     }
     catch (const std::runtime_error& error)
     {
         EXPECT_STREQ(error.what(), "Asked to accept a buffer of 63490 samples, but the buffer is too short (65536) "
                                    "to get out of the recptive field (2047); copy errors could occur!\n");
     }
-    EXPECT_EQ(block[0], 0.1); // nothing written
 
     const auto input = guitarLikeSignal(63489, 9);
     EXPECT_EQ(processInBlocks(model, input, { 63489 }), processInBlocks(twin, input, { 63489 }));
@@ -351,6 +350,44 @@ TEST(WaveNet, blockRunAgainWithoutAdvanceGivesTheSameOutput)
             model.processSamples(second.data(), second.data(), frames);
             model.advance(frames);
             ASSERT_EQ(first, second) << frames << " frames, block " << block;
+        }
+    }
+}
+
+TEST(WaveNet, modelsSharingChunkStorageRunInTurnAsTheyRunAlone)
+{
+    // A small model shares first, so the storage must grow for the larger one.
+    const std::vector<LayerStackConfig> small { { 1, 1, 1, 8, 2, { 1, 3 }, "Tanh", false, true } };
+    const auto smallWeights = randomWeights(static_cast<size_t>(weightCountOf(small)), 12);
+    const auto largeWeights = randomWeights(13802, 13);
+    WaveNet smallShared(small, 0.02f, false, smallWeights, 48000.0);
+    WaveNet largeShared(standardConfigs(), 0.02f, false, largeWeights, 48000.0);
+    WaveNet smallAlone(small, 0.02f, false, smallWeights, 48000.0);
+    WaveNet largeAlone(standardConfigs(), 0.02f, false, largeWeights, 48000.0);
+    const auto shared = std::make_shared<neural::wavenet::ChunkScratch>();
+    smallShared.shareChunkScratch(shared);
+    largeShared.shareChunkScratch(shared);
+    EXPECT_EQ(smallShared.getChunkScratch(), largeShared.getChunkScratch());
+
+    // As in a cross-fade: both models on every block, one after the other,
+    // with blocks longer than one chunk.
+    const auto input = guitarLikeSignal(6000, 14);
+    for (const int32_t frames : { 700, 1, 2048 })
+    {
+        SCOPED_TRACE(frames);
+        for (size_t done = 0; done + static_cast<size_t>(frames) <= input.size(); done += static_cast<size_t>(frames))
+        {
+            const std::vector<double> block(input.begin() + static_cast<std::ptrdiff_t>(done),
+                                            input.begin() + static_cast<std::ptrdiff_t>(done) + frames);
+            auto outputs = std::vector<std::vector<double>>(4, block);
+            largeShared.processSamples(outputs[0].data(), outputs[0].data(), frames);
+            smallShared.processSamples(outputs[1].data(), outputs[1].data(), frames);
+            largeAlone.processSamples(outputs[2].data(), outputs[2].data(), frames);
+            smallAlone.processSamples(outputs[3].data(), outputs[3].data(), frames);
+            for (auto* model : { &largeShared, &smallShared, &largeAlone, &smallAlone })
+                model->advance(frames);
+            ASSERT_EQ(outputs[0], outputs[2]);
+            ASSERT_EQ(outputs[1], outputs[3]);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include "neural/wavenet/WaveNet.h"
 #include "processor/AmpModelFile.h"
 
 #include <cmath>
@@ -131,6 +132,35 @@ TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
     processor->releaseResources();
+}
+
+TEST_F (AmpModelBankTest, modelThatCannotTakeTheLongestBlockLeavesItsEntryEmptyAndIsLogged)
+{
+    // A receptive field of 60001 frames leaves room for blocks of 5535 frames,
+    // fewer than the processor's slices of up to 8192.
+    const std::string text = R"({"version": "0.5.4", "architecture": "WaveNet", "config": {"layers": [
+        {"input_size": 1, "condition_size": 1, "head_size": 1, "channels": 1, "kernel_size": 2,
+         "dilations": [60000], "activation": "Tanh", "gated": false, "head_bias": true}],
+        "head": null, "head_scale": 0.02},
+        "weights": [0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0], "sample_rate": 48000})";
+    CapturingLogger logger;
+    processor->loadAmpModelText (text.data(), text.size(), 4);
+
+    EXPECT_EQ (processor->ampModels[4], nullptr);
+    ASSERT_EQ (logger.lines.size(), 1);
+    EXPECT_TRUE (logger.lines[0].contains ("Asked to accept a buffer of 8192 samples")) << logger.lines[0];
+}
+
+TEST_F (AmpModelBankTest, theBankModelsShareOneChunkStorage)
+{
+    const auto* first = dynamic_cast<const neural::wavenet::WaveNet*> (processor->ampModels[0].get());
+    ASSERT_NE (first, nullptr);
+    for (const auto& model : processor->ampModels)
+    {
+        const auto* waveNet = dynamic_cast<const neural::wavenet::WaveNet*> (model.get());
+        ASSERT_NE (waveNet, nullptr);
+        EXPECT_EQ (waveNet->getChunkScratch(), first->getChunkScratch());
+    }
 }
 
 TEST_F (AmpModelBankTest, textThatIsNotAJsonObjectLeavesTheEntryUntouched)
