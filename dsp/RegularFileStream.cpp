@@ -47,7 +47,7 @@ public:
         descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0)
             return;
-        struct stat status {};
+        struct stat status = {};
         if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         {
             ::close(descriptor);

@@ -28,7 +28,7 @@ PrivateTemporaryFolder privateTemporaryFolder()
     else if (errno != EEXIST)
         return { folder, "Error: Cannot create the temporary folder " + path };
 
-    struct stat info {};
+    struct stat info = {};
 
     if (lstat (path.toRawUTF8(), &info) != 0
         || ! S_ISDIR (info.st_mode)

@@ -112,7 +112,7 @@ TEST_F (FactoryContentInstallerTest, constructionInstallsEveryFactoryPresetAsEmb
 
 TEST_F (FactoryContentInstallerTest, temporaryFilesGoToAFolderOnlyThisUserCanUse)
 {
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ (lstat (privateTemporaryFolder().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISDIR (info.st_mode));
     EXPECT_EQ (info.st_uid, geteuid());
