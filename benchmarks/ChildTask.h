@@ -13,7 +13,7 @@ namespace vexmire_bench
 using ChildTask = int (*)();
 
 // Call from a static initialiser; name is a plain word.
-bool registerChildTask(const char* name, ChildTask task);
+bool registerChildTask (const char* name, ChildTask task);
 
 // In main(), before anything else: runs the task the environment names and
 // returns its exit code, or returns -1 when this process is no child.
@@ -21,6 +21,6 @@ int runChildTaskIfAsked();
 
 // Runs task name in a new process of this program and returns what it
 // printed; empty when it could not be started or failed.
-std::string runInChild(const char* name);
+std::string runInChild (const char* name);
 
 } // namespace vexmire_bench

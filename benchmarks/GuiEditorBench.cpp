@@ -9,7 +9,7 @@
 #include <memory>
 
 #if defined(__linux__)
- #include <sys/resource.h>
+#include <sys/resource.h>
 #endif
 
 namespace juce
@@ -47,7 +47,7 @@ double cpuSeconds (bool wholeProcess)
     rusage usage {};
     getrusage (wholeProcess ? RUSAGE_SELF : RUSAGE_THREAD, &usage);
     return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
-         + (double) usage.ru_stime.tv_usec * 1e-6;
+           + (double) usage.ru_stime.tv_usec * 1e-6;
 #else
     juce::ignoreUnused (wholeProcess);
     return 0.0;

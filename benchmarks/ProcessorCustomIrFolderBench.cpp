@@ -34,7 +34,10 @@ double threadCpuSeconds()
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 #else
-double threadCpuSeconds() { return 0.0; }
+double threadCpuSeconds()
+{
+    return 0.0;
+}
 #endif
 
 void appendLittleEndian (std::string& bytes, uint64_t value, int byteCount)

@@ -2,13 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     if (const int childResult = vexmire_bench::runChildTaskIfAsked(); childResult >= 0)
         return childResult;
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,9 +19,9 @@ struct CrossfadeLowpass
 
     // Tunes the corner to piTimesCornerHz / pi Hz at sampleRate (the warped
     // t = tan(pi corner / rate) taken as a float) and clears the state.
-    void prepare(double piTimesCornerHz, double sampleRate)
+    void prepare (double piTimesCornerHz, double sampleRate)
     {
-        const auto t = (float)std::tan(piTimesCornerHz / sampleRate);
+        const auto t = (float) std::tan (piTimesCornerHz / sampleRate);
         b0 = b1 = t / (t + 1.0f);
         a1 = (t - 1.0f) / (t + 1.0f);
         reset();
@@ -29,7 +29,7 @@ struct CrossfadeLowpass
 
     void reset() { x1 = y1 = 0.0f; }
 
-    float process(float x)
+    float process (float x)
     {
         const auto y = b0 * x + b1 * x1 - a1 * y1;
         x1 = x;

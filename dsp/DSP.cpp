@@ -10,7 +10,7 @@ DSP::~DSP()
     delete[] mOutputPointers;
 }
 
-void DSP::sizeOutputs(size_t numChannels, size_t numFrames)
+void DSP::sizeOutputs (size_t numChannels, size_t numFrames)
 {
     const size_t currentChannels = outputs.size();
     const size_t currentFrames = currentChannels > 0 ? outputs[0].size() : 0;
@@ -19,7 +19,7 @@ void DSP::sizeOutputs(size_t numChannels, size_t numFrames)
 
     if (numChannels != currentChannels)
     {
-        outputs.resize(numChannels);
+        outputs.resize (numChannels);
         if (numChannels != outputPointerCount)
         {
             // Release first, so that at most one array ever exists.
@@ -32,13 +32,13 @@ void DSP::sizeOutputs(size_t numChannels, size_t numFrames)
     }
 
     for (auto& channel : outputs)
-        channel.resize(numFrames, 0.0);
+        channel.resize (numFrames, 0.0);
 }
 
-void DSP::reserveFrames(size_t numChannels, size_t maxFrames)
+void DSP::reserveFrames (size_t numChannels, size_t maxFrames)
 {
     // Outputs only shrink in place, so sizing them once for the longest block is enough.
-    sizeOutputs(numChannels, maxFrames);
+    sizeOutputs (numChannels, maxFrames);
 }
 
 double** DSP::outputPointerArray()

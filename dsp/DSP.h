@@ -24,23 +24,23 @@ public:
     DSP();
     virtual ~DSP();
 
-    DSP(const DSP&) = delete;
-    DSP& operator=(const DSP&) = delete;
+    DSP (const DSP&) = delete;
+    DSP& operator= (const DSP&) = delete;
 
     // Never writes to the inputs and never keeps them. Implementations call
     // sizeOutputs() first and return outputPointerArray() last.
-    virtual double** processFrames(double** inputs, size_t numChannels, size_t numFrames) = 0;
+    virtual double** processFrames (double** inputs, size_t numChannels, size_t numFrames) = 0;
 
     // Brings the outputs to numChannels channels of numFrames samples each.
     // Returns at once, keeping the last block's samples, when the shape is
     // unchanged. Overriders call this base version first.
-    virtual void sizeOutputs(size_t numChannels, size_t numFrames);
+    virtual void sizeOutputs (size_t numChannels, size_t numFrames);
 
     // Sizes every buffer for blocks of up to maxFrames frames of numChannels
     // channels, so that no later block of that shape or smaller allocates.
     // For the message thread, before audio runs. Overriders call this base
     // version first.
-    virtual void reserveFrames(size_t numChannels, size_t maxFrames);
+    virtual void reserveFrames (size_t numChannels, size_t maxFrames);
 
 protected:
     // Points every entry of mOutputPointers at its channel's first sample (a

@@ -23,13 +23,13 @@ public:
 
     // Also grows the history for blocks of up to maxFrames frames; growing
     // clears past input.
-    void reserveFrames(size_t numChannels, size_t maxFrames) override;
+    void reserveFrames (size_t numChannels, size_t maxFrames) override;
 
 protected:
     // Grows the history to historyRequiredLength + 10 × numFrames samples when
     // it is shorter. Growing clears all of it, past input included, and
     // puts historyIndex at historyRequiredLength. Allocates only when it grows.
-    void ensureHistoryCapacity(size_t numFrames);
+    void ensureHistoryCapacity (size_t numFrames);
 
     // Copies the historyRequiredLength samples in front of historyIndex to the
     // start and puts historyIndex behind them. The caller rewinds whenever
@@ -38,7 +38,7 @@ protected:
     void shiftHistoryToFront();
 
     // Called once a block's outputs have been computed from the history.
-    void advanceHistory(size_t numFrames);
+    void advanceHistory (size_t numFrames);
 
     std::vector<float> history;
     // Past samples a block needs in front of its first frame.

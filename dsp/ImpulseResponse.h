@@ -40,10 +40,10 @@ public:
     // throws for a bad file: the reader's line on standard error is the report.
     // Reads only the samples that the first maxTapCount resampled ones depend
     // on, so a long recording costs no more than a short response.
-    ImpulseResponse(const char* path, double sampleRate);
+    ImpulseResponse (const char* path, double sampleRate);
 
     // Load status 0; builds taps for sampleRate (Hz) from data.
-    ImpulseResponse(const IrSampleData& data, double sampleRate);
+    ImpulseResponse (const IrSampleData& data, double sampleRate);
 
     ~ImpulseResponse() override;
 
@@ -52,10 +52,10 @@ public:
     // the history alone. A block longer than any reserved one grows the
     // history (clearing past input), an allocation that the processor never
     // lets happen on the audio thread.
-    double** processFrames(double** inputs, size_t numChannels, size_t numFrames) noexcept override;
+    double** processFrames (double** inputs, size_t numChannels, size_t numFrames) noexcept override;
     // Throws std::runtime_error "Zero channels?" when numChannels is 0,
     // before anything is sized.
-    void reserveFrames(size_t numChannels, size_t maxFrames) override;
+    void reserveFrames (size_t numChannels, size_t maxFrames) override;
 
     // The WAV reader's result code, or 0 when built from sample data.
     int getLoadStatus() const noexcept { return loadStatus; }
@@ -67,18 +67,18 @@ public:
 
     // How many samples of a source recorded at sourceRate Hz the taps depend
     // on: the rest of a longer source never reaches them.
-    size_t sourceSamplesNeeded(double sourceRate) const noexcept;
+    size_t sourceSamplesNeeded (double sourceRate) const noexcept;
 
 protected:
     // Resamples source (recorded at sourceRate Hz), truncates to maxTapCount,
     // scales by 10^-0.9 × 48000 / rate and reverses; run once, by the
     // constructors.
-    void buildTaps(const std::vector<float>& source, double sourceRate);
+    void buildTaps (const std::vector<float>& source, double sourceRate);
 
     // Makes room in the history (rewinding when the block would reach its
     // end) and writes input channel 0 as floats at historyIndex. inputs holds
     // at least one channel.
-    void appendInputToHistory(double** inputs, size_t numFrames);
+    void appendInputToHistory (double** inputs, size_t numFrames);
 
     int loadStatus = 0;
     double sampleRate; // Hz

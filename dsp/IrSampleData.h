@@ -18,6 +18,6 @@ struct IrSampleData
 // sample rate, then (byteCount - 8) / 4 little-endian IEEE floats (a trailing
 // partial float is ignored). A blob shorter than 8 bytes, or a null pointer,
 // gives rate 0 and no samples, which builds an impulse response without taps.
-IrSampleData readIrSampleBlob(const void* bytes, size_t byteCount);
+IrSampleData readIrSampleBlob (const void* bytes, size_t byteCount);
 
 } // namespace dsp

@@ -28,11 +28,16 @@ struct DefaultBandwidth
 // Centres with a bandwidth of their own, matched exactly; any other centre
 // gets 30 Hz.
 constexpr DefaultBandwidth defaultBandwidths[] = {
-    {140.0f, 84.84849f},   {800.0f, 484.84848f}, {5750.0f, 3443.1138f}, {5200.0f, 764.7f},
-    {120.0f, 56.074768f},  {200.0f, 108.10811f}, {116.0f, 63.387978f},
+    { 140.0f, 84.84849f },
+    { 800.0f, 484.84848f },
+    { 5750.0f, 3443.1138f },
+    { 5200.0f, 764.7f },
+    { 120.0f, 56.074768f },
+    { 200.0f, 108.10811f },
+    { 116.0f, 63.387978f },
 };
 
-float defaultBandwidthFor(float centreHz)
+float defaultBandwidthFor (float centreHz)
 {
     for (const auto& entry : defaultBandwidths)
         if (entry.centreHz == centreHz)
@@ -40,70 +45,70 @@ float defaultBandwidthFor(float centreHz)
     return 30.0f;
 }
 
-uint32_t bitsOf(float value)
+uint32_t bitsOf (float value)
 {
     uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
+    std::memcpy (&bits, &value, sizeof bits);
     return bits;
 }
 
-float centreCoefficient(float centreHz, float sampleRate)
+float centreCoefficient (float centreHz, float sampleRate)
 {
-    return static_cast<float>(-std::cos(static_cast<double>(centreHz) * twoPi / static_cast<double>(sampleRate)));
+    return static_cast<float> (-std::cos (static_cast<double> (centreHz) * twoPi / static_cast<double> (sampleRate)));
 }
 
 // Brings every cached coefficient whose key no longer matches its field up to
 // date, in dependency order: tangent, then gain and a, then the products.
-void refreshCoefficients(PeakingBand& band)
+void refreshCoefficients (PeakingBand& band)
 {
     auto& cached = band.cached;
     bool bandwidthChanged = false;
-    if (cached.bandwidthKey != bitsOf(band.bandwidthHz) || cached.sampleRateKey != bitsOf(band.sampleRate))
+    if (cached.bandwidthKey != bitsOf (band.bandwidthHz) || cached.sampleRateKey != bitsOf (band.sampleRate))
     {
-        cached.bandwidthTangent = std::tan(pi * static_cast<double>(band.bandwidthHz) / static_cast<double>(band.sampleRate));
-        cached.bandwidthKey = bitsOf(band.bandwidthHz);
-        cached.sampleRateKey = bitsOf(band.sampleRate);
+        cached.bandwidthTangent = std::tan (pi * static_cast<double> (band.bandwidthHz) / static_cast<double> (band.sampleRate));
+        cached.bandwidthKey = bitsOf (band.bandwidthHz);
+        cached.sampleRateKey = bitsOf (band.sampleRate);
         bandwidthChanged = true;
     }
 
     bool gainChanged = false;
-    if (bandwidthChanged || cached.gainKey != bitsOf(band.gainDb))
+    if (bandwidthChanged || cached.gainKey != bitsOf (band.gainDb))
     {
-        const float gain = static_cast<float>(std::pow(10.0, static_cast<double>(band.gainDb / 20.0f)));
+        const float gain = static_cast<float> (std::pow (10.0, static_cast<double> (band.gainDb / 20.0f)));
         const double t = cached.bandwidthTangent;
         const double a = band.gainDb >= 0.0f ? (t - 1.0) / (t + 1.0)
-                                             : (t - static_cast<double>(gain)) / (t + static_cast<double>(gain));
+                                             : (t - static_cast<double> (gain)) / (t + static_cast<double> (gain));
         cached.gain = gain;
-        cached.bandwidthCoefficient = static_cast<float>(a);
-        cached.halfGainMinusOne = static_cast<double>((gain - 1.0f) * 0.5f);
-        cached.gainKey = bitsOf(band.gainDb);
+        cached.bandwidthCoefficient = static_cast<float> (a);
+        cached.halfGainMinusOne = static_cast<double> ((gain - 1.0f) * 0.5f);
+        cached.gainKey = bitsOf (band.gainDb);
         gainChanged = true;
     }
 
-    if (gainChanged || cached.centreCoefficientKey != bitsOf(band.c))
+    if (gainChanged || cached.centreCoefficientKey != bitsOf (band.c))
     {
         cached.feedCoefficient = (1.0f - cached.bandwidthCoefficient) * band.c;
-        cached.centreCoefficientKey = bitsOf(band.c);
+        cached.centreCoefficientKey = bitsOf (band.c);
     }
 }
 
-bool coefficientsCurrent(const PeakingBand& band)
+bool coefficientsCurrent (const PeakingBand& band)
 {
     // Bitwise OR of the differences: one branch instead of four.
     const auto& cached = band.cached;
-    return ((cached.gainKey ^ bitsOf(band.gainDb)) | (cached.bandwidthKey ^ bitsOf(band.bandwidthHz))
-            | (cached.sampleRateKey ^ bitsOf(band.sampleRate)) | (cached.centreCoefficientKey ^ bitsOf(band.c)))
+    return ((cached.gainKey ^ bitsOf (band.gainDb)) | (cached.bandwidthKey ^ bitsOf (band.bandwidthHz))
+            | (cached.sampleRateKey ^ bitsOf (band.sampleRate)) | (cached.centreCoefficientKey ^ bitsOf (band.c)))
            == 0;
 }
 
-[[gnu::noinline]] float resetChannel(PeakingBand& band, int channel)
+[[gnu::noinline]] float resetChannel (PeakingBand& band, int channel)
 {
     band.s1[channel] = 0.0f;
     band.s2[channel] = 0.0f;
     return 0.0f;
 }
 
-float filter(PeakingBand& band, float x, int channel)
+float filter (PeakingBand& band, float x, int channel)
 {
     const auto& cached = band.cached;
     const float a = cached.bandwidthCoefficient;
@@ -114,8 +119,8 @@ float filter(PeakingBand& band, float x, int channel)
     const float v = x - w + a * s2;
     // A state that is no longer finite would stay so for good: the channel
     // starts afresh from silence instead.
-    if (!std::isfinite(v))
-        return resetChannel(band, channel);
+    if (! std::isfinite (v))
+        return resetChannel (band, channel);
 
     const float ap = (w - a * v) + s2;
     band.s2[channel] = s1;
@@ -125,49 +130,49 @@ float filter(PeakingBand& band, float x, int channel)
     // their product is exact in double and the fused form rounds exactly like
     // the product followed by the sum, one step sooner.
     const float difference = x - ap;
-    return static_cast<float>(std::fma(cached.halfGainMinusOne, static_cast<double>(difference), static_cast<double>(x)));
+    return static_cast<float> (std::fma (cached.halfGainMinusOne, static_cast<double> (difference), static_cast<double> (x)));
 }
 
 // The rare path, kept apart so that the common one needs no stack frame.
-[[gnu::noinline]] float refreshAndFilter(PeakingBand& band, float x, int channel)
+[[gnu::noinline]] float refreshAndFilter (PeakingBand& band, float x, int channel)
 {
-    refreshCoefficients(band);
-    return filter(band, x, channel);
+    refreshCoefficients (band);
+    return filter (band, x, channel);
 }
 
 } // namespace
 
-PeakingBand* peakingBandInit(PeakingBand* band, float sampleRate, float centreHz)
+PeakingBand* peakingBandInit (PeakingBand* band, float sampleRate, float centreHz)
 {
     band->sampleRate = sampleRate;
     band->centreHz = centreHz;
-    band->c = centreCoefficient(centreHz, sampleRate);
+    band->c = centreCoefficient (centreHz, sampleRate);
     band->gainDb = 0.0f;
     for (int channel = 0; channel < 2; ++channel)
     {
         band->s1[channel] = 0.0f;
         band->s2[channel] = 0.0f;
     }
-    band->bandwidthHz = defaultBandwidthFor(centreHz);
+    band->bandwidthHz = defaultBandwidthFor (centreHz);
 
     // A key that cannot match forces every coefficient to be computed.
     band->cached = {};
-    band->cached.bandwidthKey = ~bitsOf(band->bandwidthHz);
-    refreshCoefficients(*band);
+    band->cached.bandwidthKey = ~bitsOf (band->bandwidthHz);
+    refreshCoefficients (*band);
     return band;
 }
 
-void peakingBandSetSampleRate(PeakingBand* band, float sampleRate)
+void peakingBandSetSampleRate (PeakingBand* band, float sampleRate)
 {
     band->sampleRate = sampleRate;
-    band->c = centreCoefficient(band->centreHz, sampleRate);
+    band->c = centreCoefficient (band->centreHz, sampleRate);
 }
 
-float peakingBandProcess(PeakingBand* band, float x, int channel)
+float peakingBandProcess (PeakingBand* band, float x, int channel)
 {
-    if (!coefficientsCurrent(*band))
-        return refreshAndFilter(*band, x, channel);
-    return filter(*band, x, channel);
+    if (! coefficientsCurrent (*band))
+        return refreshAndFilter (*band, x, channel);
+    return filter (*band, x, channel);
 }
 
 } // namespace dsp

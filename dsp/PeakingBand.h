@@ -45,17 +45,17 @@ struct PeakingBand
 // Tunes band to centreHz at sampleRate, sets the gain to 0 dB, clears both
 // channels' state and picks the default bandwidth for centreHz (30 Hz unless
 // centreHz is exactly one of the table's centres). Returns band.
-PeakingBand* peakingBandInit(PeakingBand* band, float sampleRate, float centreHz);
+PeakingBand* peakingBandInit (PeakingBand* band, float sampleRate, float centreHz);
 
 // Retunes band to a new sample rate. Gain, bandwidth in Hz and both channels'
 // state stay, so a running signal continues without a reset.
-void peakingBandSetSampleRate(PeakingBand* band, float sampleRate);
+void peakingBandSetSampleRate (PeakingBand* band, float sampleRate);
 
 // Filters one sample of channel 0 or 1 and advances that channel's state.
 // The channel, a positive sample rate and a bandwidth below half the sample
 // rate are the caller's to guarantee; nothing is checked. A channel whose
 // state would stop being finite (a NaN or infinite input, or state) is cleared
 // instead, and that sample gives 0.
-float peakingBandProcess(PeakingBand* band, float x, int channel);
+float peakingBandProcess (PeakingBand* band, float x, int channel);
 
 } // namespace dsp

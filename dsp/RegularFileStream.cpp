@@ -23,12 +23,12 @@ namespace dsp
 class RegularFileStream::Buffer : public std::filebuf
 {
 public:
-    explicit Buffer(const char* path)
+    explicit Buffer (const char* path)
     {
         std::error_code error;
-        const auto fsPath = std::filesystem::u8path(path);
-        if (std::filesystem::is_regular_file(fsPath, error))
-            open(fsPath, std::ios::in | std::ios::binary);
+        const auto fsPath = std::filesystem::u8path (path);
+        if (std::filesystem::is_regular_file (fsPath, error))
+            open (fsPath, std::ios::in | std::ios::binary);
     }
 
     bool isOpen() const { return is_open(); }
@@ -42,26 +42,26 @@ public:
 class RegularFileStream::Buffer : public std::streambuf
 {
 public:
-    explicit Buffer(const char* path)
+    explicit Buffer (const char* path)
     {
-        descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        descriptor = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0)
             return;
         struct stat status = {};
-        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
         {
-            ::close(descriptor);
+            ::close (descriptor);
             descriptor = -1;
             return;
         }
-        fileSize = static_cast<uint64_t>(status.st_size);
-        setg(bytes.data(), bytes.data(), bytes.data());
+        fileSize = static_cast<uint64_t> (status.st_size);
+        setg (bytes.data(), bytes.data(), bytes.data());
     }
 
     ~Buffer() override
     {
         if (descriptor >= 0)
-            ::close(descriptor);
+            ::close (descriptor);
     }
 
     bool isOpen() const { return descriptor >= 0; }
@@ -70,51 +70,51 @@ protected:
     int_type underflow() override
     {
         if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
+            return traits_type::to_int_type (*gptr());
         if (descriptor < 0)
             return traits_type::eof();
 
-        const uint64_t next = bufferStart + static_cast<uint64_t>(egptr() - eback());
+        const uint64_t next = bufferStart + static_cast<uint64_t> (egptr() - eback());
         ssize_t count;
         do
-            count = ::pread(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(next));
+            count = ::pread (descriptor, bytes.data(), bytes.size(), static_cast<off_t> (next));
         while (count < 0 && errno == EINTR);
 
         bufferStart = next;
-        const auto filled = count > 0 ? static_cast<size_t>(count) : size_t{0};
-        setg(bytes.data(), bytes.data(), bytes.data() + filled);
-        return filled > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+        const auto filled = count > 0 ? static_cast<size_t> (count) : size_t { 0 };
+        setg (bytes.data(), bytes.data(), bytes.data() + filled);
+        return filled > 0 ? traits_type::to_int_type (*gptr()) : traits_type::eof();
     }
 
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override
+    pos_type seekoff (off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override
     {
-        const auto here = static_cast<off_type>(bufferStart + static_cast<uint64_t>(gptr() - eback()));
+        const auto here = static_cast<off_type> (bufferStart + static_cast<uint64_t> (gptr() - eback()));
         off_type base = 0;
         if (direction == std::ios_base::cur)
             base = here;
         else if (direction == std::ios_base::end)
-            base = static_cast<off_type>(fileSize);
+            base = static_cast<off_type> (fileSize);
         const off_type target = base + offset;
         if (descriptor < 0 || target < 0)
-            return pos_type(off_type(-1));
+            return pos_type (off_type (-1));
 
-        const auto held = static_cast<off_type>(egptr() - eback());
-        const auto start = static_cast<off_type>(bufferStart);
+        const auto held = static_cast<off_type> (egptr() - eback());
+        const auto start = static_cast<off_type> (bufferStart);
         if (target >= start && target <= start + held)
         {
-            setg(eback(), eback() + (target - start), egptr());
+            setg (eback(), eback() + (target - start), egptr());
         }
         else
         {
-            bufferStart = static_cast<uint64_t>(target);
-            setg(bytes.data(), bytes.data(), bytes.data());
+            bufferStart = static_cast<uint64_t> (target);
+            setg (bytes.data(), bytes.data(), bytes.data());
         }
-        return pos_type(target);
+        return pos_type (target);
     }
 
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    pos_type seekpos (pos_type position, std::ios_base::openmode which) override
     {
-        return seekoff(off_type(position), std::ios_base::beg, which);
+        return seekoff (off_type (position), std::ios_base::beg, which);
     }
 
 private:
@@ -127,12 +127,12 @@ private:
 
 #endif
 
-RegularFileStream::RegularFileStream(const char* path)
-    : std::istream(nullptr), buffer(std::make_unique<Buffer>(path != nullptr ? path : ""))
+RegularFileStream::RegularFileStream (const char* path)
+    : std::istream (nullptr), buffer (std::make_unique<Buffer> (path != nullptr ? path : ""))
 {
-    rdbuf(buffer.get());
-    if (!buffer->isOpen())
-        setstate(std::ios::failbit);
+    rdbuf (buffer.get());
+    if (! buffer->isOpen())
+        setstate (std::ios::failbit);
 }
 
 RegularFileStream::~RegularFileStream() = default;

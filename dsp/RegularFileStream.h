@@ -16,11 +16,11 @@ class RegularFileStream : public std::istream
 {
 public:
     // path is NUL-terminated UTF-8.
-    explicit RegularFileStream(const char* path);
+    explicit RegularFileStream (const char* path);
     ~RegularFileStream() override;
 
-    RegularFileStream(const RegularFileStream&) = delete;
-    RegularFileStream& operator=(const RegularFileStream&) = delete;
+    RegularFileStream (const RegularFileStream&) = delete;
+    RegularFileStream& operator= (const RegularFileStream&) = delete;
 
     bool isOpen() const noexcept;
 

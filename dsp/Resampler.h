@@ -19,8 +19,8 @@ namespace dsp
 //
 // Throws std::runtime_error "Starting time must be non-negative" when
 // startTime < 0. Allocates; not for the audio thread.
-void resampleCatmullRom(const std::vector<float>& input, double inRate, double outRate,
-                        double startTime, std::vector<float>& output,
-                        size_t maxOutputSamples = std::numeric_limits<size_t>::max());
+void resampleCatmullRom (const std::vector<float>& input, double inRate, double outRate,
+                         double startTime, std::vector<float>& output,
+                         size_t maxOutputSamples = std::numeric_limits<size_t>::max());
 
 } // namespace dsp

@@ -18,33 +18,33 @@ namespace
 {
 
 constexpr uint16_t combLengths[2][8] = {
-    {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617},
-    {1139, 1211, 1300, 1379, 1445, 1514, 1580, 1640},
+    { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 },
+    { 1139, 1211, 1300, 1379, 1445, 1514, 1580, 1640 },
 };
 constexpr uint16_t delayLengths[2][4] = {
-    {556, 441, 341, 225},
-    {579, 464, 364, 248},
+    { 556, 441, 341, 225 },
+    { 579, 464, 364, 248 },
 };
 
 // Without its buffers the reverb cannot run and its owner has no fallback:
 // say which allocation failed and stop.
-[[noreturn]] void failAllocation(const char* text)
+[[noreturn]] void failAllocation (const char* text)
 {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-    std::exit(1);
+    std::fputs (text, stdout);
+    std::fflush (stdout);
+    std::exit (1);
 }
 
 template <typename Record>
-Record* allocateZeroed(size_t count, const char* failureText)
+Record* allocateZeroed (size_t count, const char* failureText)
 {
-    auto* memory = static_cast<Record*>(std::calloc(count, sizeof(Record)));
+    auto* memory = static_cast<Record*> (std::calloc (count, sizeof (Record)));
     if (memory == nullptr)
-        failAllocation(failureText);
+        failAllocation (failureText);
     return memory;
 }
 
-float combStep(CombFilter& comb, float input, float roomSize)
+float combStep (CombFilter& comb, float input, float roomSize)
 {
     comb.feedback = roomSize * 0.28f + 0.7f;
     const float out = comb.buffer[comb.index];
@@ -55,7 +55,7 @@ float combStep(CombFilter& comb, float input, float roomSize)
     return out;
 }
 
-float delayStep(AllPassFilter& stage, float input)
+float delayStep (AllPassFilter& stage, float input)
 {
     const float out = stage.buffer[stage.index];
     stage.buffer[stage.index] = input;
@@ -63,7 +63,7 @@ float delayStep(AllPassFilter& stage, float input)
     return out;
 }
 
-float highPassStep(SchroederReverb& reverb, int channel, float x)
+float highPassStep (SchroederReverb& reverb, int channel, float x)
 {
     const float y = reverb.hpB1 * reverb.hpX1[channel] + reverb.hpB0 * x + reverb.hpB2 * reverb.hpX2[channel]
                     - reverb.hpA1 * reverb.hpY1[channel] - reverb.hpA2 * reverb.hpY2[channel];
@@ -76,9 +76,9 @@ float highPassStep(SchroederReverb& reverb, int channel, float x)
 
 } // namespace
 
-SchroederReverb* reverbCreate(float width, float wet, float damp, float roomSize)
+SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSize)
 {
-    auto* reverb = allocateZeroed<SchroederReverb>(1, "Schroeder reverb allocation failed!\n");
+    auto* reverb = allocateZeroed<SchroederReverb> (1, "Schroeder reverb allocation failed!\n");
     reverb->wet = wet * 3.0f;
     reverb->width = width;
     reverb->roomSize = roomSize;
@@ -89,8 +89,8 @@ SchroederReverb* reverbCreate(float width, float wet, float damp, float roomSize
     {
         for (int k = 0; k < 8; ++k)
         {
-            auto* comb = allocateZeroed<CombFilter>(1, "Comb filter allocation failed!\n");
-            comb->buffer = allocateZeroed<float>(combLengths[channel][k], "Comb filter buffer allocation failed!\n");
+            auto* comb = allocateZeroed<CombFilter> (1, "Comb filter allocation failed!\n");
+            comb->buffer = allocateZeroed<float> (combLengths[channel][k], "Comb filter buffer allocation failed!\n");
             comb->size = combLengths[channel][k];
             comb->index = 0;
             comb->damp = damp * 0.4f;
@@ -100,8 +100,8 @@ SchroederReverb* reverbCreate(float width, float wet, float damp, float roomSize
         }
         for (int k = 0; k < 4; ++k)
         {
-            auto* stage = allocateZeroed<AllPassFilter>(1, "All-pass filter allocation failed!\n");
-            stage->buffer = allocateZeroed<float>(delayLengths[channel][k], "All-pass filter buffer allocation failed!\n");
+            auto* stage = allocateZeroed<AllPassFilter> (1, "All-pass filter allocation failed!\n");
+            stage->buffer = allocateZeroed<float> (delayLengths[channel][k], "All-pass filter buffer allocation failed!\n");
             stage->size = delayLengths[channel][k];
             stage->index = 0;
             reverb->allPasses[channel][k] = stage;
@@ -110,8 +110,8 @@ SchroederReverb* reverbCreate(float width, float wet, float damp, float roomSize
 
     // Butterworth high-pass by the bilinear transform, corner pi * 100 / 44100:
     // voiced at 44100 Hz and deliberately not retuned to the running rate.
-    const float k = static_cast<float>(std::tan(0.0071237928652829775));
-    const float q = static_cast<float>(1.0 / std::sqrt(2.0));
+    const float k = static_cast<float> (std::tan (0.0071237928652829775));
+    const float q = static_cast<float> (1.0 / std::sqrt (2.0));
     const float kSquared = k * k;
     const float n = kSquared * q + k + q;
     reverb->hpB0 = q / n;
@@ -127,7 +127,7 @@ SchroederReverb* reverbCreate(float width, float wet, float damp, float roomSize
     return reverb;
 }
 
-void reverbRelease(SchroederReverb* reverb)
+void reverbRelease (SchroederReverb* reverb)
 {
     if (reverb == nullptr)
         return;
@@ -136,26 +136,26 @@ void reverbRelease(SchroederReverb* reverb)
         for (auto* comb : reverb->combs[channel])
         {
             if (comb != nullptr)
-                std::free(comb->buffer);
-            std::free(comb);
+                std::free (comb->buffer);
+            std::free (comb);
         }
         for (auto* stage : reverb->allPasses[channel])
         {
             if (stage != nullptr)
-                std::free(stage->buffer);
-            std::free(stage);
+                std::free (stage->buffer);
+            std::free (stage);
         }
     }
-    std::free(reverb);
+    std::free (reverb);
 }
 
-void reverbProcess(SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
-                   int* ringIndex, int numSamples, int mode)
+void reverbProcess (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
+                    int* ringIndex, int numSamples, int mode)
 {
     if (numSamples <= 0)
         return;
 
-    const float dry = static_cast<float>(1.0 - static_cast<double>(reverb->wet) / 3.0);
+    const float dry = static_cast<float> (1.0 - static_cast<double> (reverb->wet) / 3.0);
     const bool sharedBuffer = left == right;
 
     for (int i = 0; i < numSamples; ++i)
@@ -166,34 +166,34 @@ void reverbProcess(SchroederReverb* reverb, float* left, float* right, float* we
         float sumR = 0.0f;
         for (int k = 0; k < 8; ++k)
         {
-            sumL += combStep(*reverb->combs[0][k], input, reverb->roomSize);
-            sumR += combStep(*reverb->combs[1][k], input, reverb->roomSize);
+            sumL += combStep (*reverb->combs[0][k], input, reverb->roomSize);
+            sumR += combStep (*reverb->combs[1][k], input, reverb->roomSize);
         }
 
         float outL = sumL;
         float outR = sumR;
         for (int k = 0; k < 4; ++k)
         {
-            outL = delayStep(*reverb->allPasses[0][k], outL);
-            outR = delayStep(*reverb->allPasses[1][k], outR);
+            outL = delayStep (*reverb->allPasses[0][k], outL);
+            outR = delayStep (*reverb->allPasses[1][k], outR);
         }
 
         reverb->wet1 = (reverb->width + 1.0f) * (reverb->wet * 0.5f);
         reverb->wet2 = (1.0f - reverb->width) * (reverb->wet * 0.5f);
 
         right[i] = dry * right[i];
-        if (!sharedBuffer)
+        if (! sharedBuffer)
             left[i] = dry * left[i];
 
         const float wetL = (outL * reverb->wet1 + outR * reverb->wet2) * reverb->wet;
         const float wetR = (outR * reverb->wet1 + outL * reverb->wet2) * reverb->wet;
 
         const int j = *ringIndex;
-        wetRingLeft[j] = highPassStep(*reverb, 0, wetL);
-        wetRingRight[j] = highPassStep(*reverb, 1, wetR);
+        wetRingLeft[j] = highPassStep (*reverb, 0, wetL);
+        wetRingRight[j] = highPassStep (*reverb, 1, wetR);
         if (mode == 1)
-            wetRingLeft[j] = static_cast<float>(0.5 * static_cast<double>(wetRingLeft[j])
-                                                + 0.5 * static_cast<double>(wetRingRight[j]));
+            wetRingLeft[j] = static_cast<float> (0.5 * static_cast<double> (wetRingLeft[j])
+                                                 + 0.5 * static_cast<double> (wetRingRight[j]));
 
         *ringIndex = j + 1 < reverbRingLength ? j + 1 : 0;
     }

@@ -54,10 +54,10 @@ constexpr int reverbRingLength = 8192;
 // Builds a reverb with empty combs, delay stages and high-pass state. When any
 // allocation fails, prints which one to standard output and ends the process
 // with exit code 1.
-SchroederReverb* reverbCreate(float width, float wet, float damp, float roomSize);
+SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSize);
 
 // Frees the reverb, its filters and their buffers. Accepts a null pointer.
-void reverbRelease(SchroederReverb* reverb);
+void reverbRelease (SchroederReverb* reverb);
 
 // Runs numSamples samples (nothing when numSamples <= 0). left and right are
 // scaled by the dry level in place; for a mono signal pass one buffer as both
@@ -65,7 +65,7 @@ void reverbRelease(SchroederReverb* reverb);
 // wetRingLeft/Right (reverbRingLength floats each) from *ringIndex on, which
 // advances with wrap-around. Checks nothing: *ringIndex must lie in
 // [0, reverbRingLength) and the buffers must hold numSamples floats.
-void reverbProcess(SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
-                   int* ringIndex, int numSamples, int mode);
+void reverbProcess (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
+                    int* ringIndex, int numSamples, int mode);
 
 } // namespace dsp

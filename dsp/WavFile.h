@@ -32,7 +32,7 @@ enum class WavReadResult : int
 // Up to this, the missing bytes read as zeros; beyond it the file is refused
 // (InvalidFile), so a corrupt size cannot make the reader allocate far more
 // than the file's own size.
-inline constexpr size_t maxMissingDataBytes = size_t{1} << 20;
+inline constexpr size_t maxMissingDataBytes = size_t { 1 } << 20;
 
 // Most unknown chunks one walk skips before it gives up. Real files hold a
 // handful; without a limit, a file of zeros (a chunk of size 0 every 8 bytes)
@@ -41,7 +41,7 @@ inline constexpr int maxSkippedChunks = 1024;
 
 // How many samples the caller needs of a file recorded at fileRate Hz; the
 // reader reads and converts no data beyond them.
-using SampleLimit = std::function<size_t(double fileRate)>;
+using SampleLimit = std::function<size_t (double fileRate)>;
 
 // Reads a mono WAV file (integer PCM of 16, 24 or 32 bits, or 32-bit IEEE
 // float) into samples in the range -1 to +1 (float files as stored) and its
@@ -53,23 +53,23 @@ using SampleLimit = std::function<size_t(double fileRate)>;
 // thrown for any file content. Only regular files are opened: a named pipe
 // or a device is refused (OpenFailed) without blocking. Not for the audio
 // thread (allocates, does I/O); one call per thread at a time is safe.
-WavReadResult readMonoWav(const char* path, std::vector<float>& samples, double& sampleRate);
+WavReadResult readMonoWav (const char* path, std::vector<float>& samples, double& sampleRate);
 
 // As above, keeping only the first limit(file rate) samples of the data chunk.
-WavReadResult readMonoWav(const char* path, std::vector<float>& samples, double& sampleRate,
-                          const SampleLimit& limit);
+WavReadResult readMonoWav (const char* path, std::vector<float>& samples, double& sampleRate,
+                           const SampleLimit& limit);
 
 // The same reader on an open binary stream positioned at the file's first
 // byte; the path versions open the file and hand it here. An empty limit
 // keeps every sample.
-WavReadResult readMonoWav(std::istream& stream, std::vector<float>& samples, double& sampleRate,
-                          const SampleLimit& limit = {});
+WavReadResult readMonoWav (std::istream& stream, std::vector<float>& samples, double& sampleRate,
+                           const SampleLimit& limit = {});
 
 // Reads 4-byte chunk ids into id, skipping every chunk (with its pad byte when
 // its size is odd) whose id is not "RIFF", "WAVE", "fmt " or "data". Returns
 // false when the stream failed or reached its end on the way, when a chunk
 // reaches past the stream's end, or after maxSkippedChunks chunks; bytes that
 // could not be read stay as they were.
-bool skipToKnownChunk(std::istream& stream, char id[4]);
+bool skipToKnownChunk (std::istream& stream, char id[4]);
 
 } // namespace dsp::wavfile

@@ -208,8 +208,7 @@ void CentralComponents::resized()
                                 widthOf (mainKnob.pointerImage) - placement::mainKnobWidthTrim, heightOf (mainKnob.pointerImage));
 
     // At the table's corners, as large as their images.
-    const auto placeButton = [] (CustomButton& button, size_t index)
-    {
+    const auto placeButton = [] (CustomButton& button, size_t index) {
         const auto& corner = placement::buttons[index];
         button.setBoundsRelative (units (corner.x), units (corner.y), widthOf (button.onImage), heightOf (button.onImage));
     };
@@ -250,8 +249,7 @@ void CentralComponents::resized()
 
     const auto scaled = [this] (double height) { return (float) (height * centralScale); };
 
-    const auto placeRelative = [] (juce::Component& component, placement::Fractions fractions)
-    {
+    const auto placeRelative = [] (juce::Component& component, placement::Fractions fractions) {
         component.setBoundsRelative (fractions.x, fractions.y, fractions.width, fractions.height);
     };
 
@@ -260,12 +258,10 @@ void CentralComponents::resized()
     placeRelative (knobValueLabel, placement::knobValueLabel);
     knobValueLabel.setFont (Gui::editorFont ("Impact", scaled (28.0)));
 
-    const auto placeKnob = [] (CustomRotarySlider& knob, placement::DesignPoint corner)
-    {
+    const auto placeKnob = [] (CustomRotarySlider& knob, placement::DesignPoint corner) {
         knob.setBoundsRelative (units (corner.x), units (corner.y), widthOf (knob.pointerImage), heightOf (knob.pointerImage));
     };
-    const auto placeGainLabel = [] (juce::Label& label, placement::DesignPoint corner)
-    {
+    const auto placeGainLabel = [] (juce::Label& label, placement::DesignPoint corner) {
         label.setBoundsRelative (units (corner.x), units (corner.y), units (placement::gainLabelWidth),
                                  placement::gainLabelHeightFraction);
     };
@@ -350,7 +346,7 @@ void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool progr
     else
     {
         clicked->currentParameter = clicked->currentParameter == clicked->parameterA ? clicked->parameterB
-                                                                                    : clicked->parameterA;
+                                                                                     : clicked->parameterA;
         processor.mainKnobParameterId = clicked->currentParameter;
 
         // A second click on the gain button switches amplifiers; the re-attached
@@ -558,11 +554,10 @@ void CentralComponents::selectIrListItem (juce::ComboBox* box, int id)
 {
     if (box->getSelectedId() == id && box->indexOfItemId (id) >= 0)
     {
-        juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box]
-                                         {
-                                             if (surface != nullptr)
-                                                 surface->comboBoxChanged (box);
-                                         });
+        juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this), box] {
+            if (surface != nullptr)
+                surface->comboBoxChanged (box);
+        });
         return;
     }
 
@@ -587,8 +582,7 @@ void CentralComponents::loadChosenImpulseResponse (const juce::File& chosen)
     // The folder is read on a worker thread; the file is selected once its
     // bank is in. The surface may be gone by then.
     processor.scanCustomIrFolder (chosen.getParentDirectory(),
-                                  [surface = juce::Component::SafePointer<CentralComponents> (this), chosen]
-                                  {
+                                  [surface = juce::Component::SafePointer<CentralComponents> (this), chosen] {
                                       if (surface != nullptr)
                                           surface->selectChosenImpulseResponse (chosen);
                                   });

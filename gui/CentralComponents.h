@@ -103,7 +103,7 @@ public:
     bool restoreQuietly = true; // quiet flag of a restoring repeat click on a preset slot
 
     juce::ComboBox* factoryIrBox; // the processor's; not owned
-    juce::ComboBox* customIrBox;  // the processor's; not owned
+    juce::ComboBox* customIrBox; // the processor's; not owned
 
     juce::TextButton nextIrButton, previousIrButton, customIrButton;
     juce::Label knobNameLabel, knobValueLabel, inputGainLabel, outputGainLabel;
@@ -120,7 +120,7 @@ public:
 
     Gui::PresetPanel presetPanel;
 
-    juce::Array<CustomButton*> bottomButtons;     // gain 0, gate 1, eq 2, ir 3, reverb 4
+    juce::Array<CustomButton*> bottomButtons; // gain 0, gate 1, eq 2, ir 3, reverb 4
     juce::Array<CustomButton*> presetSlotButtons; // p1 0 to p5 4
 
     std::unique_ptr<juce::FileChooser> irFileChooser; // the open or last impulse-response chooser

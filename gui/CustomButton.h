@@ -31,12 +31,12 @@ public:
     // an id that names no parameter ("ir state") takes the write nowhere.
     void turnOff();
 
-    juce::String shortName;        // "gain", "gate", "eq", "ir", "reverb", "p1" to "p5"
-    juce::String parameterA;       // first parameter id
-    juce::String parameterB;       // second parameter id (differs only on the eq button)
+    juce::String shortName; // "gain", "gate", "eq", "ir", "reverb", "p1" to "p5"
+    juce::String parameterA; // first parameter id
+    juce::String parameterB; // second parameter id (differs only on the eq button)
     juce::String currentParameter; // the id the button stands for now; parameterA when new
     juce::String stateParameterId; // bool parameter that turnOff() writes false
-    int lit = 0;                   // 1 while the button is the selected one of its set
+    int lit = 0; // 1 while the button is the selected one of its set
     juce::Image onImage;
     juce::Image offImage;
     juce::AudioProcessorValueTreeState& parameterState;

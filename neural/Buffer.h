@@ -23,13 +23,13 @@ public:
     // receptiveField: the number of input samples one output depends on, the
     // current one included. Throws std::invalid_argument when it is negative or
     // too large to size the array for.
-    Buffer(int32_t receptiveField, double expectedSampleRate);
+    Buffer (int32_t receptiveField, double expectedSampleRate);
 
-    void advance(int32_t numFrames) override;
+    void advance (int32_t numFrames) override;
 
     // Writes numFrames samples, rounded to float, at inputOffset; grows the
     // array (clearing it) or rewinds it first when the block does not fit.
-    virtual void appendInput(double* values, int32_t numFrames);
+    virtual void appendInput (double* values, int32_t numFrames);
 
     // Moves the last receptiveField samples to the front of the array.
     // Derived classes that keep arrays aligned with it move those too.

@@ -14,7 +14,7 @@ namespace neural
 // and weights too large to pack on the stack take the coefficient-wise
 // product, so no block length makes a product allocate.
 template <typename Input, typename Output>
-void multiplyColumns(const Eigen::MatrixXf& weight, const Input& input, Output& output, bool accumulate)
+void multiplyColumns (const Eigen::MatrixXf& weight, const Input& input, Output& output, bool accumulate)
 {
     constexpr Eigen::Index packedInputFloats = 8192;
     constexpr Eigen::Index packedWeightFloats = 16384;
@@ -22,19 +22,19 @@ void multiplyColumns(const Eigen::MatrixXf& weight, const Input& input, Output& 
     if (weight.size() > packedWeightFloats)
     {
         if (accumulate)
-            output.noalias() += weight.lazyProduct(input);
+            output.noalias() += weight.lazyProduct (input);
         else
-            output.noalias() = weight.lazyProduct(input);
+            output.noalias() = weight.lazyProduct (input);
         return;
     }
-    const Eigen::Index slice = std::max<Eigen::Index>(8, packedInputFloats / std::max<Eigen::Index>(1, weight.cols()));
+    const Eigen::Index slice = std::max<Eigen::Index> (8, packedInputFloats / std::max<Eigen::Index> (1, weight.cols()));
     for (Eigen::Index start = 0; start < input.cols(); start += slice)
     {
-        const Eigen::Index count = std::min(slice, input.cols() - start);
+        const Eigen::Index count = std::min (slice, input.cols() - start);
         if (accumulate)
-            output.middleCols(start, count).noalias() += weight * input.middleCols(start, count);
+            output.middleCols (start, count).noalias() += weight * input.middleCols (start, count);
         else
-            output.middleCols(start, count).noalias() = weight * input.middleCols(start, count);
+            output.middleCols (start, count).noalias() = weight * input.middleCols (start, count);
     }
 }
 

@@ -25,19 +25,19 @@ class ConfigReader
 {
 public:
     // object must outlive the reader; reading may add null members to it.
-    explicit ConfigReader(nlohmann::json& object);
+    explicit ConfigReader (nlohmann::json& object);
 
-    int32_t readInt(const char* key);
-    float readFloat(const char* key);
-    bool readBool(const char* key);
-    std::string readString(const char* key);
-    std::vector<int32_t> readIntList(const char* key);
+    int32_t readInt (const char* key);
+    float readFloat (const char* key);
+    bool readBool (const char* key);
+    std::string readString (const char* key);
+    std::vector<int32_t> readIntList (const char* key);
 
     // The value at key, added as null when missing.
-    nlohmann::json& at(const char* key);
+    nlohmann::json& at (const char* key);
 
     // An element as readInt() converts it; name is used in the range error.
-    static int32_t toInt(const nlohmann::json& value, const std::string& name);
+    static int32_t toInt (const nlohmann::json& value, const std::string& name);
 
 private:
     nlohmann::json& object;

@@ -21,10 +21,10 @@ public:
     // based on architecture parameters" for any other count, and
     // std::invalid_argument for a negative receptiveField, before anything is
     // allocated.
-    Linear(int32_t receptiveField, bool hasBias, const std::vector<float>& weights,
-           double expectedSampleRate);
+    Linear (int32_t receptiveField, bool hasBias, const std::vector<float>& weights,
+            double expectedSampleRate);
 
-    void processSamples(double* values, double* output, int32_t numFrames) override;
+    void processSamples (double* values, double* output, int32_t numFrames) override;
 
 private:
     // taps[j] multiplies the sample receptiveField - 1 - j steps back.

@@ -15,10 +15,10 @@ struct ModelData
     ModelData();
     ~ModelData();
 
-    std::string version;      // "version"
+    std::string version; // "version"
     std::string architecture; // "architecture"
-    nlohmann::json config;    // "config"
-    nlohmann::json metadata;  // "metadata"
+    nlohmann::json config; // "config"
+    nlohmann::json metadata; // "metadata"
     std::vector<float> weights; // "weights", in file order
     double expectedSampleRate = 0.0; // "sample_rate", Hz; 0 when the file has none
 };

@@ -21,6 +21,6 @@ namespace neural
 // ModelLimits.h allows. Reading may add null members to data.config; nothing
 // else in data changes. Message thread only: it allocates and may take a
 // while.
-std::unique_ptr<DSP> createModel(ModelData& data);
+std::unique_ptr<DSP> createModel (ModelData& data);
 
 } // namespace neural

@@ -13,10 +13,10 @@ namespace neural
 // warm-up layer steps).
 
 // Floats of input and layer history a network may keep (256 MB).
-constexpr int64_t maxHistoryFloats = int64_t{1} << 26;
+constexpr int64_t maxHistoryFloats = int64_t { 1 } << 26;
 
 // Warm-up samples times layers run per sample: three times the embedded
 // models' warm-up, a few hundredths of a second of one core.
-constexpr int64_t maxWarmUpLayerSteps = int64_t{1} << 18;
+constexpr int64_t maxWarmUpLayerSteps = int64_t { 1 } << 18;
 
 } // namespace neural

@@ -21,10 +21,10 @@ struct ModelVersion
 // without digits, std::out_of_range "Version string out of range: <text>" for
 // a part outside 32 bits and std::invalid_argument
 // "Negative version component: <text>" for a negative part.
-ModelVersion parseModelVersion(const std::string& text);
+ModelVersion parseModelVersion (const std::string& text);
 
 // Throws unless text parses and names a version this engine reads (0.5.x):
 // the errors of parseModelVersion, or std::runtime_error for another version.
-void checkModelVersion(const std::string& text);
+void checkModelVersion (const std::string& text);
 
 } // namespace neural

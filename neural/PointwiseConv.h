@@ -13,26 +13,26 @@ namespace neural
 class PointwiseConv
 {
 public:
-    PointwiseConv(int32_t inChannels, int32_t outChannels, bool hasBias);
+    PointwiseConv (int32_t inChannels, int32_t outChannels, bool hasBias);
 
     // Reads weight row by row (for each output channel, one value per input
     // channel), then the outChannels bias values when the layer has a bias.
     // The caller makes sure weightCount() values remain.
-    void loadWeights(std::vector<float>::const_iterator& weights);
+    void loadWeights (std::vector<float>::const_iterator& weights);
 
     // weight * input, plus the bias in every column. Allocates the result.
-    Eigen::MatrixXf process(const Eigen::Ref<const Eigen::MatrixXf>& input) const;
+    Eigen::MatrixXf process (const Eigen::Ref<const Eigen::MatrixXf>& input) const;
 
     // The same into storage the caller keeps: output = weight * input (+ bias).
     // output has outChannels rows and input's column count and must not overlap
     // input. Allocates nothing.
-    void processInto(const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output) const;
+    void processInto (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output) const;
 
     // output += weight * input (+ bias); otherwise as processInto().
-    void addProcessedInto(const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output) const;
+    void addProcessedInto (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output) const;
 
-    int32_t inChannels() const noexcept { return static_cast<int32_t>(weight.cols()); }
-    int32_t outChannels() const noexcept { return static_cast<int32_t>(weight.rows()); }
+    int32_t inChannels() const noexcept { return static_cast<int32_t> (weight.cols()); }
+    int32_t outChannels() const noexcept { return static_cast<int32_t> (weight.rows()); }
     bool getHasBias() const noexcept { return hasBias; }
     // The number of values loadWeights() reads.
     int64_t weightCount() const noexcept;
@@ -42,7 +42,7 @@ public:
 
 private:
     Eigen::MatrixXf weight; // outChannels x inChannels
-    Eigen::VectorXf bias;   // outChannels entries when hasBias, else empty
+    Eigen::VectorXf bias; // outChannels entries when hasBias, else empty
     bool hasBias;
 };
 

@@ -23,8 +23,7 @@ struct AudioParameters
 
     static AudioParameters find (juce::AudioProcessorValueTreeState& state)
     {
-        const auto defaultOf = [&state] (const char* id)
-        {
+        const auto defaultOf = [&state] (const char* id) {
             auto* parameter = state.getParameter (id);
             return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
         };

@@ -13,12 +13,12 @@ namespace
 {
 juce::File sharedDocumentsFolder()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // JUCE maps the shared documents folder to /opt here, which users cannot write.
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-   #else
+#else
     return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-   #endif
+#endif
 }
 
 // The file of preset `name`, or an invalid File when the name is not a plain
@@ -70,11 +70,11 @@ void writePresetText (const juce::XmlElement& element, const juce::File& file)
 } // namespace
 
 const juce::StringArray factoryPresetNames {
-    "Planet Crusher", "Hellbound",    "Bloodshed",    "Doombringer",
-    "Lushness",       "Voidbreaker",  "Killing Fields", "Eternal Abyss",
-    "Chaos Scream",   "Red Rift",     "Bloody Titan", "Oblivion",
-    "Arise",          "Fury",         "Ashen Reign",  "Crumble",
-    "Exile Hammer",   "Inferno Wrath"
+    "Planet Crusher", "Hellbound", "Bloodshed", "Doombringer",
+    "Lushness", "Voidbreaker", "Killing Fields", "Eternal Abyss",
+    "Chaos Scream", "Red Rift", "Bloody Titan", "Oblivion",
+    "Arise", "Fury", "Ashen Reign", "Crumble",
+    "Exile Hammer", "Inferno Wrath"
 };
 
 const juce::File presetDirectory = sharedDocumentsFolder().getChildFile ("Orvantic").getChildFile ("Vexmire Presets");

@@ -1,9 +1,9 @@
 #include "processor/PrivateTemporaryFolder.h"
 
 #if ! JUCE_WINDOWS
- #include <cerrno>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #if JUCE_WINDOWS

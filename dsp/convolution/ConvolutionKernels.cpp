@@ -5,13 +5,13 @@
 namespace dsp::convolution
 {
 
-const ConvolutionKernels& convolutionKernelsFor(simd::InstructionSet instructionSet) noexcept
+const ConvolutionKernels& convolutionKernelsFor (simd::InstructionSet instructionSet) noexcept
 {
     switch (instructionSet)
     {
-    case simd::InstructionSet::avx512: return avx512ConvolutionKernels();
-    case simd::InstructionSet::avx2: return avx2ConvolutionKernels();
-    case simd::InstructionSet::sse2: break;
+        case simd::InstructionSet::avx512: return avx512ConvolutionKernels();
+        case simd::InstructionSet::avx2: return avx2ConvolutionKernels();
+        case simd::InstructionSet::sse2: break;
     }
     return sse2ConvolutionKernels();
 }

@@ -1,7 +1,7 @@
 // The convolver's kernels for AVX-512F; only this file is built with those
 // instructions, and only convolutionKernelsFor() reaches it, after cpuid said yes.
 // GCC 12's AVX-512 headers trip its own uninitialised-value warning.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif

@@ -14,34 +14,34 @@ namespace dsp::convolution
 struct PartitionedConvolver::Fft
 {
     Fft()
-        : forward(kiss_fftr_alloc(2 * partitionFrames, 0, nullptr, nullptr)),
-          inverse(kiss_fftr_alloc(2 * partitionFrames, 1, nullptr, nullptr)),
-          bins(partitionFrames + 1)
+        : forward (kiss_fftr_alloc (2 * partitionFrames, 0, nullptr, nullptr)),
+          inverse (kiss_fftr_alloc (2 * partitionFrames, 1, nullptr, nullptr)),
+          bins (partitionFrames + 1)
     {
     }
     ~Fft()
     {
-        kiss_fftr_free(forward);
-        kiss_fftr_free(inverse);
+        kiss_fftr_free (forward);
+        kiss_fftr_free (inverse);
     }
 
     // time (2 × partitionFrames) into split spectrum (paddedBins re, then im).
-    void toSpectrum(const float* time, float* spectrum, int32_t paddedBins)
+    void toSpectrum (const float* time, float* spectrum, int32_t paddedBins)
     {
-        kiss_fftr(forward, time, bins.data());
+        kiss_fftr (forward, time, bins.data());
         for (int32_t k = 0; k <= partitionFrames; ++k)
         {
-            spectrum[k] = bins[static_cast<size_t>(k)].r;
-            spectrum[paddedBins + k] = bins[static_cast<size_t>(k)].i;
+            spectrum[k] = bins[static_cast<size_t> (k)].r;
+            spectrum[paddedBins + k] = bins[static_cast<size_t> (k)].i;
         }
     }
 
     // The inverse, unscaled (kissfft multiplies by the length).
-    void toTime(const float* spectrum, int32_t paddedBins, float* time)
+    void toTime (const float* spectrum, int32_t paddedBins, float* time)
     {
         for (int32_t k = 0; k <= partitionFrames; ++k)
-            bins[static_cast<size_t>(k)] = { spectrum[k], spectrum[paddedBins + k] };
-        kiss_fftri(inverse, bins.data(), time);
+            bins[static_cast<size_t> (k)] = { spectrum[k], spectrum[paddedBins + k] };
+        kiss_fftri (inverse, bins.data(), time);
     }
 
     kiss_fftr_cfg forward;
@@ -52,16 +52,16 @@ struct PartitionedConvolver::Fft
 // Without an FFT library the whole response runs in direct form.
 struct PartitionedConvolver::Fft
 {
-    void toSpectrum(const float*, float*, int32_t) {}
-    void toTime(const float*, int32_t, float*) {}
+    void toSpectrum (const float*, float*, int32_t) {}
+    void toTime (const float*, int32_t, float*) {}
 };
 #endif
 
-PartitionedConvolver::PartitionedConvolver(const float* reversedTaps_, size_t tapCount_)
-    : reversedTaps(reversedTaps_),
-      tapCount(static_cast<int32_t>(tapCount_)),
-      kernels(&convolutionKernelsFor(simd::activeInstructionSet())),
-      headScratch(partitionFrames)
+PartitionedConvolver::PartitionedConvolver (const float* reversedTaps_, size_t tapCount_)
+    : reversedTaps (reversedTaps_),
+      tapCount (static_cast<int32_t> (tapCount_)),
+      kernels (&convolutionKernelsFor (simd::activeInstructionSet())),
+      headScratch (partitionFrames)
 {
 #if defined(VEXMIRE_HAS_KISSFFT)
     const bool partitioned = tapCount > partitionFrames;
@@ -69,37 +69,37 @@ PartitionedConvolver::PartitionedConvolver(const float* reversedTaps_, size_t ta
     const bool partitioned = false;
 #endif
     headTaps = partitioned ? partitionFrames : tapCount;
-    if (!partitioned)
+    if (! partitioned)
         return;
 
     fft = std::make_unique<Fft>();
     partitionCount = (tapCount - 1) / partitionFrames; // partitions after the head
     paddedBins = (partitionFrames + 1 + 15) / 16 * 16;
-    const auto spectrumSize = static_cast<size_t>(2 * paddedBins);
-    filterSpectra.assign(spectrumSize * static_cast<size_t>(partitionCount), 0.0f);
-    inputSpectra.assign(spectrumSize * static_cast<size_t>(partitionCount), 0.0f);
-    filterPointers.resize(static_cast<size_t>(partitionCount));
-    inputPointers.resize(static_cast<size_t>(partitionCount));
-    spectrumSum.assign(spectrumSize, 0.0f);
-    window.assign(2 * partitionFrames, 0.0f);
-    tail.assign(partitionFrames, 0.0f);
-    timeScratch.assign(2 * partitionFrames, 0.0f);
+    const auto spectrumSize = static_cast<size_t> (2 * paddedBins);
+    filterSpectra.assign (spectrumSize * static_cast<size_t> (partitionCount), 0.0f);
+    inputSpectra.assign (spectrumSize * static_cast<size_t> (partitionCount), 0.0f);
+    filterPointers.resize (static_cast<size_t> (partitionCount));
+    inputPointers.resize (static_cast<size_t> (partitionCount));
+    spectrumSum.assign (spectrumSize, 0.0f);
+    window.assign (2 * partitionFrames, 0.0f);
+    tail.assign (partitionFrames, 0.0f);
+    timeScratch.assign (2 * partitionFrames, 0.0f);
 
     // Partition p (from 1) holds taps [p × P, (p + 1) × P) in forward order,
     // zero-padded to 2P; the inverse FFT's factor 2P is divided out here.
-    const float scale = 1.0f / static_cast<float>(2 * partitionFrames);
+    const float scale = 1.0f / static_cast<float> (2 * partitionFrames);
     for (int32_t p = 0; p < partitionCount; ++p)
     {
-        std::fill(timeScratch.begin(), timeScratch.end(), 0.0f);
+        std::fill (timeScratch.begin(), timeScratch.end(), 0.0f);
         for (int32_t t = 0; t < partitionFrames; ++t)
         {
             const int32_t tap = (p + 1) * partitionFrames + t;
             if (tap < tapCount)
-                timeScratch[static_cast<size_t>(t)] = scale * reversedTaps[tapCount - 1 - tap];
+                timeScratch[static_cast<size_t> (t)] = scale * reversedTaps[tapCount - 1 - tap];
         }
-        float* spectrum = filterSpectra.data() + spectrumSize * static_cast<size_t>(p);
-        fft->toSpectrum(timeScratch.data(), spectrum, paddedBins);
-        filterPointers[static_cast<size_t>(p)] = spectrum;
+        float* spectrum = filterSpectra.data() + spectrumSize * static_cast<size_t> (p);
+        fft->toSpectrum (timeScratch.data(), spectrum, paddedBins);
+        filterPointers[static_cast<size_t> (p)] = spectrum;
     }
 }
 
@@ -107,39 +107,38 @@ PartitionedConvolver::~PartitionedConvolver() = default;
 
 void PartitionedConvolver::reset() noexcept
 {
-    std::fill(inputSpectra.begin(), inputSpectra.end(), 0.0f);
-    std::fill(window.begin(), window.end(), 0.0f);
-    std::fill(tail.begin(), tail.end(), 0.0f);
+    std::fill (inputSpectra.begin(), inputSpectra.end(), 0.0f);
+    std::fill (window.begin(), window.end(), 0.0f);
+    std::fill (tail.begin(), tail.end(), 0.0f);
     newestSpectrum = 0;
     phase = 0;
 }
 
-void PartitionedConvolver::process(const float* input, size_t numFrames, double* output) noexcept
+void PartitionedConvolver::process (const float* input, size_t numFrames, double* output) noexcept
 {
     const float* headTapsStart = reversedTaps + (tapCount - headTaps);
     size_t done = 0;
     while (done < numFrames)
     {
         // Up to the next partition boundary, or the whole block without partitions.
-        const auto frames = static_cast<int32_t>(
-            std::min<size_t>(numFrames - done, static_cast<size_t>(partitionFrames - phase)));
-        kernels->directConvolve(headTapsStart, headTaps, input + done - (headTaps - 1), frames, headScratch.data());
+        const auto frames = static_cast<int32_t> (
+            std::min<size_t> (numFrames - done, static_cast<size_t> (partitionFrames - phase)));
+        kernels->directConvolve (headTapsStart, headTaps, input + done - (headTaps - 1), frames, headScratch.data());
         if (partitionCount == 0)
         {
             for (int32_t k = 0; k < frames; ++k)
-                output[done + static_cast<size_t>(k)] = headScratch[static_cast<size_t>(k)];
-            done += static_cast<size_t>(frames);
+                output[done + static_cast<size_t> (k)] = headScratch[static_cast<size_t> (k)];
+            done += static_cast<size_t> (frames);
             continue;
         }
 
         for (int32_t k = 0; k < frames; ++k)
         {
-            output[done + static_cast<size_t>(k)]
-                = headScratch[static_cast<size_t>(k)] + tail[static_cast<size_t>(phase + k)];
-            window[static_cast<size_t>(partitionFrames + phase + k)] = input[done + static_cast<size_t>(k)];
+            output[done + static_cast<size_t> (k)] = headScratch[static_cast<size_t> (k)] + tail[static_cast<size_t> (phase + k)];
+            window[static_cast<size_t> (partitionFrames + phase + k)] = input[done + static_cast<size_t> (k)];
         }
         phase += frames;
-        done += static_cast<size_t>(frames);
+        done += static_cast<size_t> (frames);
         if (phase == partitionFrames)
             runPartitionBoundary();
     }
@@ -150,21 +149,21 @@ void PartitionedConvolver::runPartitionBoundary() noexcept
     // The window [previous partition, this partition] joins the ring; the
     // next partition of output is the sum over p of filter p × the input
     // window p - 1 partitions back.
-    const auto spectrumSize = static_cast<size_t>(2 * paddedBins);
+    const auto spectrumSize = static_cast<size_t> (2 * paddedBins);
     newestSpectrum = (newestSpectrum + 1) % partitionCount;
-    fft->toSpectrum(window.data(), inputSpectra.data() + spectrumSize * static_cast<size_t>(newestSpectrum),
-                    paddedBins);
+    fft->toSpectrum (window.data(), inputSpectra.data() + spectrumSize * static_cast<size_t> (newestSpectrum),
+                     paddedBins);
     for (int32_t p = 0; p < partitionCount; ++p)
     {
         const int32_t slot = (newestSpectrum - p + partitionCount) % partitionCount;
-        inputPointers[static_cast<size_t>(p)] = inputSpectra.data() + spectrumSize * static_cast<size_t>(slot);
+        inputPointers[static_cast<size_t> (p)] = inputSpectra.data() + spectrumSize * static_cast<size_t> (slot);
     }
-    kernels->accumulateProducts(filterPointers.data(), inputPointers.data(), partitionCount, paddedBins,
-                                spectrumSum.data());
-    fft->toTime(spectrumSum.data(), paddedBins, timeScratch.data());
+    kernels->accumulateProducts (filterPointers.data(), inputPointers.data(), partitionCount, paddedBins,
+                                 spectrumSum.data());
+    fft->toTime (spectrumSum.data(), paddedBins, timeScratch.data());
     // Overlap-save: the second half is the linear part.
-    std::copy(timeScratch.begin() + partitionFrames, timeScratch.end(), tail.begin());
-    std::copy(window.begin() + partitionFrames, window.end(), window.begin());
+    std::copy (timeScratch.begin() + partitionFrames, timeScratch.end(), tail.begin());
+    std::copy (window.begin() + partitionFrames, window.end(), window.begin());
     phase = 0;
 }
 

@@ -29,11 +29,11 @@ public:
     // first tap), as the direct form reads it; kept by pointer, so it must
     // outlive the convolver and not change. Uses the kernels of
     // simd::activeInstructionSet().
-    PartitionedConvolver(const float* reversedTaps, size_t tapCount);
+    PartitionedConvolver (const float* reversedTaps, size_t tapCount);
     ~PartitionedConvolver();
 
-    PartitionedConvolver(const PartitionedConvolver&) = delete;
-    PartitionedConvolver& operator=(const PartitionedConvolver&) = delete;
+    PartitionedConvolver (const PartitionedConvolver&) = delete;
+    PartitionedConvolver& operator= (const PartitionedConvolver&) = delete;
 
     // Forgets all past input, as if only zeros had come before.
     void reset() noexcept;
@@ -41,7 +41,7 @@ public:
     // output[k] for the numFrames new input samples input[0 .. numFrames).
     // input must have tapCount - 1 past samples in front of it (the caller's
     // history), the same samples earlier calls were given.
-    void process(const float* input, size_t numFrames, double* output) noexcept;
+    void process (const float* input, size_t numFrames, double* output) noexcept;
 
     // Whether the tail beyond the head runs as FFT partitions.
     bool hasPartitions() const noexcept { return partitionCount > 0; }
@@ -55,22 +55,22 @@ private:
     int32_t tapCount;
     int32_t headTaps;
     int32_t partitionCount = 0; // partitions beyond the head
-    int32_t paddedBins = 0;     // partitionFrames + 1 bins, rounded up to 16
+    int32_t paddedBins = 0; // partitionFrames + 1 bins, rounded up to 16
     const ConvolutionKernels* kernels;
     std::unique_ptr<Fft> fft;
 
     // Spectra are paddedBins real parts, then paddedBins imaginary parts.
     std::vector<float> filterSpectra; // one per partition, scaled for the inverse FFT
-    std::vector<float> inputSpectra;  // ring of the last partitionCount input windows
+    std::vector<float> inputSpectra; // ring of the last partitionCount input windows
     int32_t newestSpectrum = 0;
     std::vector<const float*> filterPointers;
     std::vector<const float*> inputPointers; // paired with filterPointers at each boundary
     std::vector<float> spectrumSum;
-    std::vector<float> window;    // the last two partitions of input
-    std::vector<float> tail;      // the partitions' sum for the current partition of output
+    std::vector<float> window; // the last two partitions of input
+    std::vector<float> tail; // the partitions' sum for the current partition of output
     std::vector<float> timeScratch; // 2 × partitionFrames
     std::vector<float> headScratch; // partitionFrames
-    int32_t phase = 0;              // frames into the current partition
+    int32_t phase = 0; // frames into the current partition
 };
 
 } // namespace dsp::convolution

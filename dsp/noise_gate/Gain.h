@@ -24,10 +24,10 @@ public:
 
     // Throws std::runtime_error, before writing any output, when the shape of
     // the Trigger's last block differs from (numChannels, numFrames).
-    double** processFrames(double** inputs, size_t numChannels, size_t numFrames) override;
+    double** processFrames (double** inputs, size_t numChannels, size_t numFrames) override;
 
     // Also makes room for the Trigger's reductions of blocks up to maxFrames.
-    void reserveFrames(size_t numChannels, size_t maxFrames) override;
+    void reserveFrames (size_t numChannels, size_t maxFrames) override;
 
 private:
     friend class Trigger;

@@ -8,7 +8,7 @@
 namespace dsp::noise_gate
 {
 
-const double levelFloorPower = std::pow(10.0, -12.0);
+const double levelFloorPower = std::pow (10.0, -12.0);
 
 namespace
 {
@@ -34,10 +34,10 @@ struct BlockSteps
     double dt; // seconds per sample
 };
 
-BlockSteps blockSteps(const GateSettings& settings, double fs, double maxReduction)
+BlockSteps blockSteps (const GateSettings& settings, double fs, double maxReduction)
 {
     BlockSteps steps;
-    steps.alpha = std::pow(0.5, 1.0 / (fs * settings.time));
+    steps.alpha = std::pow (0.5, 1.0 / (fs * settings.time));
     steps.maxReduction = maxReduction;
     steps.openStep = (-maxReduction / settings.openTime) * (1.0 / fs);
     steps.closeStep = (maxReduction / settings.closeTime) * (1.0 / fs);
@@ -55,19 +55,19 @@ struct ChannelGate
 };
 
 // The smoothed power after sample x, kept within the detector's range, in dB.
-double detectLevelDb(ChannelGate& gate, double x, double alpha)
+double detectLevelDb (ChannelGate& gate, double x, double alpha)
 {
     gate.power = (1.0 - alpha) * (x * x) + alpha * gate.power;
     if (gate.power > levelCeilingPower)
         gate.power = levelCeilingPower;
     else if (gate.power < levelFloorPower)
         gate.power = levelFloorPower;
-    return 10.0 * std::log10(gate.power);
+    return 10.0 * std::log10 (gate.power);
 }
 
 // Held open: no reduction, until the level has stayed below the threshold for
 // the hold time.
-void holdOpen(ChannelGate& gate, double levelDb, const GateSettings& settings, double dt)
+void holdOpen (ChannelGate& gate, double levelDb, const GateSettings& settings, double dt)
 {
     gate.last = 0.0;
     if (settings.thresholdDb > levelDb)
@@ -84,14 +84,14 @@ void holdOpen(ChannelGate& gate, double levelDb, const GateSettings& settings, d
 
 // Ramping: half the way to the level's target reduction per sample, at most
 // one opening or closing step; a completed opening holds the gate open.
-void rampTowardTarget(ChannelGate& gate, double levelDb, const GateSettings& settings, const BlockSteps& steps)
+void rampTowardTarget (ChannelGate& gate, double levelDb, const GateSettings& settings, const BlockSteps& steps)
 {
     const double below = levelDb - settings.thresholdDb;
     const double target = settings.thresholdDb > levelDb ? -settings.ratio * below * below : 0.0;
     const double halfway = 0.5 * (target - gate.last);
     if (target > gate.last)
     {
-        gate.last += std::min(halfway, steps.openStep);
+        gate.last += std::min (halfway, steps.openStep);
         if (gate.last >= 0.0 || (target == 0.0 && gate.last > -openingCompletionDb))
         {
             gate.last = 0.0;
@@ -101,7 +101,7 @@ void rampTowardTarget(ChannelGate& gate, double levelDb, const GateSettings& set
     }
     else if (target < gate.last)
     {
-        gate.last += std::max(halfway, steps.closeStep);
+        gate.last += std::max (halfway, steps.closeStep);
         if (gate.last < steps.maxReduction)
             gate.last = steps.maxReduction;
     }
@@ -113,19 +113,19 @@ Trigger::Trigger() = default;
 
 Trigger::~Trigger() = default;
 
-void Trigger::applySettings(const GateSettings& newSettings)
+void Trigger::applySettings (const GateSettings& newSettings)
 {
     settings = newSettings;
 }
 
-void Trigger::setRate(double newSampleRate)
+void Trigger::setRate (double newSampleRate)
 {
     sampleRate = newSampleRate;
 }
 
-void Trigger::attachGain(Gain* gain)
+void Trigger::attachGain (Gain* gain)
 {
-    attachedGains.insert(gain);
+    attachedGains.insert (gain);
 }
 
 double Trigger::maxReductionDb() const
@@ -138,46 +138,46 @@ double Trigger::maxReductionDb() const
     return 0.0;
 }
 
-void Trigger::sizeOutputs(size_t numChannels, size_t numFrames)
+void Trigger::sizeOutputs (size_t numChannels, size_t numFrames)
 {
     const size_t previousChannels = outputs.size();
     const size_t previousFrames = previousChannels > 0 ? outputs[0].size() : 0;
-    DSP::sizeOutputs(numChannels, numFrames);
+    DSP::sizeOutputs (numChannels, numFrames);
     if (numChannels == previousChannels && numFrames == previousFrames)
         return;
 
     const double closed = maxReductionDb();
     if (numChannels != previousChannels)
     {
-        reductionDb.resize(numChannels);
-        phase.assign(numChannels, GatePhase::Ramping);
-        levelPower.assign(numChannels, levelFloorPower);
-        lastReductionDb.assign(numChannels, closed);
-        timeHeld.assign(numChannels, 0.0);
+        reductionDb.resize (numChannels);
+        phase.assign (numChannels, GatePhase::Ramping);
+        levelPower.assign (numChannels, levelFloorPower);
+        lastReductionDb.assign (numChannels, closed);
+        timeHeld.assign (numChannels, 0.0);
     }
     for (auto& channel : reductionDb)
-        channel.assign(numFrames, closed);
+        channel.assign (numFrames, closed);
 }
 
-double** Trigger::processFrames(double** inputs, size_t numChannels, size_t numFrames)
+double** Trigger::processFrames (double** inputs, size_t numChannels, size_t numFrames)
 {
-    sizeOutputs(numChannels, numFrames);
+    sizeOutputs (numChannels, numFrames);
 
-    const BlockSteps steps = blockSteps(settings, sampleRate, maxReductionDb());
+    const BlockSteps steps = blockSteps (settings, sampleRate, maxReductionDb());
 
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
         const double* input = inputs[channel];
         double* reduction = reductionDb[channel].data();
-        ChannelGate gate{phase[channel], levelPower[channel], lastReductionDb[channel], timeHeld[channel]};
+        ChannelGate gate { phase[channel], levelPower[channel], lastReductionDb[channel], timeHeld[channel] };
 
         for (size_t frame = 0; frame < numFrames; ++frame)
         {
-            const double levelDb = detectLevelDb(gate, input[frame], steps.alpha);
+            const double levelDb = detectLevelDb (gate, input[frame], steps.alpha);
             if (gate.phase == GatePhase::HeldOpen)
-                holdOpen(gate, levelDb, settings, steps.dt);
+                holdOpen (gate, levelDb, settings, steps.dt);
             else
-                rampTowardTarget(gate, levelDb, settings, steps);
+                rampTowardTarget (gate, levelDb, settings, steps);
             reduction[frame] = gate.last;
         }
 
@@ -191,7 +191,7 @@ double** Trigger::processFrames(double** inputs, size_t numChannels, size_t numF
         gain->reductionDb = reductionDb;
 
     for (size_t channel = 0; channel < numChannels; ++channel)
-        std::copy(inputs[channel], inputs[channel] + numFrames, outputs[channel].begin());
+        std::copy (inputs[channel], inputs[channel] + numFrames, outputs[channel].begin());
     return outputPointerArray();
 }
 

@@ -34,15 +34,15 @@ public:
     Trigger();
     ~Trigger() override;
 
-    void applySettings(const GateSettings& newSettings);
-    void setRate(double newSampleRate);
+    void applySettings (const GateSettings& newSettings);
+    void setRate (double newSampleRate);
 
     // Not owned: the Gain must outlive every later processFrames() call.
     // Attaching the same Gain twice keeps one entry.
-    void attachGain(Gain* gain);
+    void attachGain (Gain* gain);
 
-    double** processFrames(double** inputs, size_t numChannels, size_t numFrames) override;
-    void sizeOutputs(size_t numChannels, size_t numFrames) override;
+    double** processFrames (double** inputs, size_t numChannels, size_t numFrames) override;
+    void sizeOutputs (size_t numChannels, size_t numFrames) override;
 
 private:
     // -ratio * (-120 - thresholdDb)^2, the deepest reduction the settings

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER) && ! defined(__clang__)
 #include <immintrin.h>
 #include <intrin.h>
 #endif
@@ -18,23 +18,23 @@ struct Features
     bool avx512 = false;
 };
 
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER) && ! defined(__clang__)
 Features readFeatures() noexcept
 {
     Features features;
     int registers[4] = {};
-    __cpuid(registers, 0);
+    __cpuid (registers, 0);
     const int highest = registers[0];
     if (highest < 7)
         return features;
-    __cpuid(registers, 1);
+    __cpuid (registers, 1);
     const bool fma = (registers[2] & (1 << 12)) != 0;
     const bool osSaves = (registers[2] & (1 << 27)) != 0;
     const bool avx = (registers[2] & (1 << 28)) != 0;
-    if (!(osSaves && avx))
+    if (! (osSaves && avx))
         return features;
-    const unsigned long long enabled = _xgetbv(0);
-    __cpuidex(registers, 7, 0);
+    const unsigned long long enabled = _xgetbv (0);
+    __cpuidex (registers, 7, 0);
     const bool avx2 = (registers[1] & (1 << 5)) != 0;
     const bool avx512f = (registers[1] & (1 << 16)) != 0;
     // The operating system must save the vector registers it is asked to use.
@@ -49,8 +49,8 @@ Features readFeatures() noexcept
     // register state (xgetbv); MinGW's GCC has the same builtins.
     __builtin_cpu_init();
     Features features;
-    features.avx2Fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    features.avx512 = features.avx2Fma && __builtin_cpu_supports("avx512f");
+    features.avx2Fma = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    features.avx512 = features.avx2Fma && __builtin_cpu_supports ("avx512f");
     return features;
 }
 #endif
@@ -74,49 +74,49 @@ constexpr int unchosen = -1;
 std::atomic<int> chosen { unchosen };
 } // namespace
 
-const char* nameOf(InstructionSet instructionSet) noexcept
+const char* nameOf (InstructionSet instructionSet) noexcept
 {
     switch (instructionSet)
     {
-    case InstructionSet::sse2: return "SSE2";
-    case InstructionSet::avx2: return "AVX2+FMA";
-    case InstructionSet::avx512: return "AVX-512";
+        case InstructionSet::sse2: return "SSE2";
+        case InstructionSet::avx2: return "AVX2+FMA";
+        case InstructionSet::avx512: return "AVX-512";
     }
     return "?";
 }
 
-bool canRun(InstructionSet instructionSet) noexcept
+bool canRun (InstructionSet instructionSet) noexcept
 {
     switch (instructionSet)
     {
-    case InstructionSet::sse2: return true;
-    case InstructionSet::avx2: return features().avx2Fma;
-    case InstructionSet::avx512: return features().avx512;
+        case InstructionSet::sse2: return true;
+        case InstructionSet::avx2: return features().avx2Fma;
+        case InstructionSet::avx512: return features().avx512;
     }
     return false;
 }
 
 InstructionSet activeInstructionSet() noexcept
 {
-    int current = chosen.load(std::memory_order_acquire);
+    int current = chosen.load (std::memory_order_acquire);
     if (current == unchosen)
     {
-        const int widest = static_cast<int>(widestRunnable());
+        const int widest = static_cast<int> (widestRunnable());
         // Only the thread that makes the choice reports it.
-        if (chosen.compare_exchange_strong(current, widest, std::memory_order_acq_rel))
+        if (chosen.compare_exchange_strong (current, widest, std::memory_order_acq_rel))
         {
-            std::fprintf(stderr, "Vexmire: %s kernels\n", nameOf(static_cast<InstructionSet>(widest)));
-            return static_cast<InstructionSet>(widest);
+            std::fprintf (stderr, "Vexmire: %s kernels\n", nameOf (static_cast<InstructionSet> (widest)));
+            return static_cast<InstructionSet> (widest);
         }
     }
-    return static_cast<InstructionSet>(current);
+    return static_cast<InstructionSet> (current);
 }
 
-bool forceInstructionSet(InstructionSet instructionSet) noexcept
+bool forceInstructionSet (InstructionSet instructionSet) noexcept
 {
-    if (!canRun(instructionSet))
+    if (! canRun (instructionSet))
         return false;
-    chosen.store(static_cast<int>(instructionSet), std::memory_order_release);
+    chosen.store (static_cast<int> (instructionSet), std::memory_order_release);
     return true;
 }
 

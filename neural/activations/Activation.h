@@ -23,15 +23,15 @@ public:
     virtual ~Activation() = default;
 
     // Replaces each of the count values by f(value); count <= 0 changes nothing.
-    virtual void applyInPlace(float* values, int32_t count) = 0;
+    virtual void applyInPlace (float* values, int32_t count) = 0;
 
     // Each form changes exactly the elements it is given.
-    virtual void applyToMatrix(ColumnBlock columns);
-    virtual void applyToMatrix(RowBlock rows);
-    virtual void applyToMatrix(Eigen::MatrixXf& matrix);
+    virtual void applyToMatrix (ColumnBlock columns);
+    virtual void applyToMatrix (RowBlock rows);
+    virtual void applyToMatrix (Eigen::MatrixXf& matrix);
 
     // The registered instance for name (case- and space-sensitive), or nullptr.
-    static Activation* findByName(const std::string& name);
+    static Activation* findByName (const std::string& name);
 };
 
 } // namespace neural::activations

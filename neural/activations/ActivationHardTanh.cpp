@@ -5,10 +5,10 @@
 namespace neural::activations
 {
 
-void ActivationHardTanh::applyInPlace(float* values, int32_t count)
+void ActivationHardTanh::applyInPlace (float* values, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        values[i] = std::min(std::max(values[i], -1.0f), 1.0f);
+        values[i] = std::min (std::max (values[i], -1.0f), 1.0f);
 }
 
 } // namespace neural::activations

@@ -10,7 +10,7 @@ class ActivationSigmoid final : public Activation
 {
 public:
     using Activation::applyToMatrix;
-    void applyInPlace(float* values, int32_t count) override;
+    void applyInPlace (float* values, int32_t count) override;
 };
 
 } // namespace neural::activations

@@ -5,10 +5,10 @@
 namespace neural::activations
 {
 
-void ActivationTanh::applyInPlace(float* values, int32_t count)
+void ActivationTanh::applyInPlace (float* values, int32_t count)
 {
     if (count > 0)
-        kernels::activeKernels().tanh(values, count);
+        kernels::activeKernels().tanh (values, count);
 }
 
 } // namespace neural::activations

@@ -12,7 +12,7 @@ class ActivationTanh final : public Activation
 {
 public:
     using Activation::applyToMatrix;
-    void applyInPlace(float* values, int32_t count) override;
+    void applyInPlace (float* values, int32_t count) override;
 };
 
 } // namespace neural::activations

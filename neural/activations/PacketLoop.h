@@ -13,18 +13,18 @@ namespace neural::activations
 // result never depends on where it sits in the run (a block split cannot
 // change the output).
 template <typename PacketFunction>
-inline void applyPacketwise(float* values, int32_t count, PacketFunction&& function)
+inline void applyPacketwise (float* values, int32_t count, PacketFunction&& function)
 {
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps(values + i, function(_mm_loadu_ps(values + i)));
+        _mm_storeu_ps (values + i, function (_mm_loadu_ps (values + i)));
     if (i < count)
     {
-        alignas(16) float tail[4] = {};
+        alignas (16) float tail[4] = {};
         const int32_t remaining = count - i;
-        std::copy(values + i, values + count, tail);
-        _mm_store_ps(tail, function(_mm_load_ps(tail)));
-        std::copy(tail, tail + remaining, values + i);
+        std::copy (values + i, values + count, tail);
+        _mm_store_ps (tail, function (_mm_load_ps (tail)));
+        std::copy (tail, tail + remaining, values + i);
     }
 }
 

@@ -33,13 +33,13 @@ public:
     // name that is not registered or a network costlier than ModelLimits.h
     // allows; std::runtime_error "Didn't touch all the weights when
     // initializing ConvNet" for a weight count other than the one it reads.
-    ConvNet(int32_t channels, const std::vector<int32_t>& dilations, bool batchnorm,
-            const std::string& activation, const std::vector<float>& weights, double expectedSampleRate);
+    ConvNet (int32_t channels, const std::vector<int32_t>& dilations, bool batchnorm,
+             const std::string& activation, const std::vector<float>& weights, double expectedSampleRate);
 
     // Reads the whole block before writing output, so values and output may be
     // the same buffer. Allocates only when the block is larger than any before.
-    void processSamples(double* values, double* output, int32_t numFrames) override;
-    void appendInput(double* values, int32_t numFrames) override;
+    void processSamples (double* values, double* output, int32_t numFrames) override;
+    void appendInput (double* values, int32_t numFrames) override;
     void rewindInputBuffer() override;
 
 private:

@@ -3,7 +3,7 @@
 namespace neural::convnet
 {
 
-OutputHead::OutputHead(int32_t channels, WeightCursor& weights) : weight(channels)
+OutputHead::OutputHead (int32_t channels, WeightCursor& weights) : weight (channels)
 {
     for (int32_t i = 0; i < channels; ++i)
         weight[i] = *weights++;

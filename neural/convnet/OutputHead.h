@@ -16,10 +16,10 @@ public:
 
     // Reads weight (channels values), then bias. The caller makes sure
     // channels + 1 values remain.
-    OutputHead(int32_t channels, WeightCursor& weights);
+    OutputHead (int32_t channels, WeightCursor& weights);
 
     // weight . column + bias.
-    float apply(const Eigen::Ref<const Eigen::VectorXf>& column) const { return weight.dot(column) + bias; }
+    float apply (const Eigen::Ref<const Eigen::VectorXf>& column) const { return weight.dot (column) + bias; }
 
 private:
     Eigen::VectorXf weight;

@@ -31,18 +31,18 @@ struct KernelTable
     // order whatever numColumns is, so splitting the columns never changes a
     // result. Output must not overlap any input. rows must pass
     // fusedProductSupports().
-    void (*fusedProduct)(int32_t rows, const float* bias, const float* addend, int64_t addendStride,
-                         const ProductTerm* terms, int32_t termCount, float* output, int64_t outputStride,
-                         int32_t numColumns);
+    void (*fusedProduct) (int32_t rows, const float* bias, const float* addend, int64_t addendStride,
+                          const ProductTerm* terms, int32_t termCount, float* output, int64_t outputStride,
+                          int32_t numColumns);
 
     // fusedProduct without an addend, whose every output element then becomes
     // its tanh() and is also added to head (rows × numColumns, column j at
     // head + j * headStride): a layer's activation and head sum in the
     // product's last step. head must not overlap anything else. Null where
     // the separate tanhAccumulate pass is faster (AVX-512).
-    void (*fusedProductTanh)(int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount,
-                             float* output, int64_t outputStride, float* head, int64_t headStride,
-                             int32_t numColumns);
+    void (*fusedProductTanh) (int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount,
+                              float* output, int64_t outputStride, float* head, int64_t headStride,
+                              int32_t numColumns);
 
     // values[i] = tanh(values[i]) for i < count, as a rational function: odd,
     // x itself for |x| < 0.0004, never above 1 in magnitude, constant beyond
@@ -52,17 +52,17 @@ struct KernelTable
     // with AVX2 (FMA and exact division) and 3.2e-7 and 6 units with AVX-512
     // (FMA and a refined reciprocal estimate). An element's result does not
     // depend on its position in the run.
-    void (*tanh)(float* values, int32_t count);
+    void (*tanh) (float* values, int32_t count);
 
     // tanh() of count contiguous values, also adding each result to sums[i].
-    void (*tanhAccumulate)(float* values, float* sums, int32_t count);
+    void (*tanhAccumulate) (float* values, float* sums, int32_t count);
 };
 
 // Row counts fusedProduct takes: multiples of 8 up to 32.
-bool fusedProductSupports(int32_t rows) noexcept;
+bool fusedProductSupports (int32_t rows) noexcept;
 
 // The kernels built for instructionSet, which the machine must be able to run.
-const KernelTable& kernelsFor(dsp::simd::InstructionSet instructionSet) noexcept;
+const KernelTable& kernelsFor (dsp::simd::InstructionSet instructionSet) noexcept;
 
 // kernelsFor(dsp::simd::activeInstructionSet()): what a model picks when it is built.
 const KernelTable& activeKernels() noexcept;

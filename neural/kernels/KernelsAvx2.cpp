@@ -17,18 +17,18 @@ constexpr bool wideColumnBlocks = true;
 
 #include "neural/kernels/KernelBody.inc"
 
-void fusedProductAvx2(int32_t rows, const float* bias, const float* addend, int64_t addendStride,
-                      const ProductTerm* terms, int32_t termCount, float* output, int64_t outputStride,
-                      int32_t numColumns)
+void fusedProductAvx2 (int32_t rows, const float* bias, const float* addend, int64_t addendStride,
+                       const ProductTerm* terms, int32_t termCount, float* output, int64_t outputStride,
+                       int32_t numColumns)
 {
-    productOfRows<Avx2Floats>(rows, bias, addend, addendStride, terms, termCount, output, outputStride, numColumns);
+    productOfRows<Avx2Floats> (rows, bias, addend, addendStride, terms, termCount, output, outputStride, numColumns);
 }
 
-void fusedProductTanhAvx2(int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount, float* output,
-                      int64_t outputStride, float* head, int64_t headStride, int32_t numColumns)
+void fusedProductTanhAvx2 (int32_t rows, const float* bias, const ProductTerm* terms, int32_t termCount, float* output,
+                           int64_t outputStride, float* head, int64_t headStride, int32_t numColumns)
 {
-    productOfRows<Avx2Floats, true>(rows, bias, nullptr, 0, terms, termCount, output, outputStride, numColumns, head,
-                                headStride);
+    productOfRows<Avx2Floats, true> (rows, bias, nullptr, 0, terms, termCount, output, outputStride, numColumns, head,
+                                     headStride);
 }
 } // namespace
 

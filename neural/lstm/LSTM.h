@@ -23,11 +23,11 @@ public:
     // count are ignored. Throws std::invalid_argument, before reading any
     // weight, for a negative layer count, an input size other than 1, a hidden
     // size below 1 or a list shorter than the configuration needs.
-    LSTM(int32_t numLayers, int32_t inputSize, int32_t hiddenSize, const std::vector<float>& weights,
-         double expectedSampleRate);
+    LSTM (int32_t numLayers, int32_t inputSize, int32_t hiddenSize, const std::vector<float>& weights,
+          double expectedSampleRate);
 
     // Reads input[j] before writing output[j]; allocates nothing.
-    void processSamples(double* input, double* output, int32_t numFrames) override;
+    void processSamples (double* input, double* output, int32_t numFrames) override;
 
 private:
     Eigen::VectorXf headWeight;

@@ -18,22 +18,22 @@ public:
     // Reads, from the cursor: weight rows (4H rows of I + H values), bias (4H),
     // initial hidden state (H), initial cell state (H). The caller makes sure
     // that many weights remain; sizes must be at least 1.
-    LSTMLayer(int32_t inputSize, int32_t hiddenSize, WeightCursor& weights);
+    LSTMLayer (int32_t inputSize, int32_t hiddenSize, WeightCursor& weights);
 
     // Advances the layer by one sample; input has I entries. Allocates nothing.
-    void step(const Eigen::Ref<const Eigen::VectorXf>& layerInput);
+    void step (const Eigen::Ref<const Eigen::VectorXf>& layerInput);
 
     // The hidden state after the last step (the stored initial state before).
-    auto hiddenState() const { return stateVector.tail(hiddenSize); }
+    auto hiddenState() const { return stateVector.tail (hiddenSize); }
 
 private:
     int32_t inputSize;
     int32_t hiddenSize;
-    Eigen::MatrixXf weight;      // 4H x (I + H): columns [0, I) input, [I, I + H) hidden state
-    Eigen::VectorXf bias;        // 4H
+    Eigen::MatrixXf weight; // 4H x (I + H): columns [0, I) input, [I, I + H) hidden state
+    Eigen::VectorXf bias; // 4H
     Eigen::VectorXf stateVector; // [0, I) current input, [I, I + H) hidden state
-    Eigen::VectorXf gateValues;  // 4H, scratch
-    Eigen::VectorXf cellState;   // H
+    Eigen::VectorXf gateValues; // 4H, scratch
+    Eigen::VectorXf cellState; // H
 };
 
 } // namespace neural::lstm

@@ -17,7 +17,7 @@ struct LayerStackConfig
     int32_t channels = 0;
     int32_t kernelSize = 0;
     std::vector<int32_t> dilations; // one residual layer per entry, in order
-    std::string activation;         // a registered activation name
+    std::string activation; // a registered activation name
     bool gated = false;
     bool headBias = false;
 };

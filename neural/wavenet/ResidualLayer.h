@@ -20,8 +20,8 @@ class ResidualLayer
 {
 public:
     // activation must be a registered instance (not owned).
-    ResidualLayer(int32_t channels, int32_t conditionSize, int32_t kernelSize, int32_t dilation,
-                  activations::Activation* activation, bool gated);
+    ResidualLayer (int32_t channels, int32_t conditionSize, int32_t kernelSize, int32_t dilation,
+                   activations::Activation* activation, bool gated);
 
     // n = condition's column count. Adds the layer's activations (top
     // `channels` rows) to headInput and writes output columns
@@ -29,23 +29,23 @@ public:
     // + the mixed activations. input needs historyFrames() columns before
     // inputStart. scratch holds at least scratchRows() × n floats, which the
     // call overwrites; the layers of a model share it. Allocates nothing.
-    void process(const Eigen::Ref<const Eigen::MatrixXf>& input, const Eigen::Ref<const Eigen::MatrixXf>& condition,
-                 Eigen::Ref<Eigen::MatrixXf> headInput, Eigen::Ref<Eigen::MatrixXf> output, int32_t inputStart,
-                 int32_t outputStart, float* scratch);
+    void process (const Eigen::Ref<const Eigen::MatrixXf>& input, const Eigen::Ref<const Eigen::MatrixXf>& condition,
+                  Eigen::Ref<Eigen::MatrixXf> headInput, Eigen::Ref<Eigen::MatrixXf> output, int32_t inputStart,
+                  int32_t outputStart, float* scratch);
 
     // Rows of the scratch: 2 × channels when gated, else channels.
     int32_t scratchRows() const noexcept { return gated ? 2 * channels : channels; }
 
     // Order: conv, inputMixin, outputMix.
-    void loadWeights(std::vector<float>::const_iterator& weights);
+    void loadWeights (std::vector<float>::const_iterator& weights);
     int64_t weightCount() const noexcept;
     int32_t historyFrames() const noexcept { return conv.historyFrames(); }
 
 private:
     // Eigen's products, for channel counts the fused kernel does not take.
-    void processWithEigen(const Eigen::Ref<const Eigen::MatrixXf>& input,
-                          const Eigen::Ref<const Eigen::MatrixXf>& condition, int32_t inputStart,
-                          Eigen::Ref<Eigen::MatrixXf> mixed);
+    void processWithEigen (const Eigen::Ref<const Eigen::MatrixXf>& input,
+                           const Eigen::Ref<const Eigen::MatrixXf>& condition, int32_t inputStart,
+                           Eigen::Ref<Eigen::MatrixXf> mixed);
 
     DilatedConv conv;
     PointwiseConv inputMixin;

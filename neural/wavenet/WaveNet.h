@@ -34,28 +34,28 @@ public:
     // dilations, an unregistered activation, mismatched sizes, kernel size or
     // dilation below 1) and a weight list of the wrong length. The last weight
     // is the head scale and replaces headScale.
-    WaveNet(const std::vector<LayerStackConfig>& configs, float headScale, bool withHead,
-            const std::vector<float>& weights, double expectedSampleRate);
+    WaveNet (const std::vector<LayerStackConfig>& configs, float headScale, bool withHead,
+             const std::vector<float>& weights, double expectedSampleRate);
 
     // Throws the receptive-field error when maxFramesPerBlock is more than
     // layerBufferFrames - receptiveField of some stack; the model is unchanged
     // either way.
-    void prepareForBlocks(int32_t maxFramesPerBlock) override;
+    void prepareForBlocks (int32_t maxFramesPerBlock) override;
 
     // Checks nothing and builds no text: prepareForBlocks() holds the block
     // limit. The chunks run any block length alike. input and output may be
     // the same buffer.
-    void processSamples(double* input, double* output, int32_t numFrames) noexcept override;
-    void advance(int32_t numFrames) noexcept override;
+    void processSamples (double* input, double* output, int32_t numFrames) noexcept override;
+    void advance (int32_t numFrames) noexcept override;
 
     virtual int32_t conditionChannelCount() const;
     // Stores the chunk of numFrames input samples as the condition row.
-    virtual void loadConditionInput(double* input, int32_t numFrames);
+    virtual void loadConditionInput (double* input, int32_t numFrames);
 
     // Runs every later chunk in shared (grown to fit this model) instead of
     // the model's own chunk storage, which is released. Message thread, before
     // audio runs; models sharing one must never run at the same time.
-    void shareChunkScratch(const std::shared_ptr<ChunkScratch>& shared);
+    void shareChunkScratch (const std::shared_ptr<ChunkScratch>& shared);
     const ChunkScratch* getChunkScratch() const noexcept { return chunkScratch.get(); }
 
     float getHeadScale() const noexcept { return headScale; }
@@ -65,18 +65,18 @@ public:
 
 protected:
     // Records the frame count of the running block.
-    void setFrameCount(int32_t numFrames) noexcept;
-    void loadWeights(const std::vector<float>& weights);
+    void setFrameCount (int32_t numFrames) noexcept;
+    void loadWeights (const std::vector<float>& weights);
 
 private:
     // Blocks are run in chunks of at most this many frames, so the per-block
     // scratch stays small and cache-resident whatever the block size.
     static constexpr int32_t chunkFrames = 512;
 
-    void processChunk(double* input, double* output, int32_t numFrames) noexcept;
+    void processChunk (double* input, double* output, int32_t numFrames) noexcept;
 
     // A matrix of the chunk storage: rows x numFrames floats from offset.
-    Eigen::Map<Eigen::MatrixXf> chunkMatrix(size_t offset, int32_t rows, int32_t numFrames) const noexcept;
+    Eigen::Map<Eigen::MatrixXf> chunkMatrix (size_t offset, int32_t rows, int32_t numFrames) const noexcept;
 
     int32_t frameCount = 0;
     std::vector<LayerStack> stacks;

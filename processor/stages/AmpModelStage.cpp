@@ -62,8 +62,7 @@ void AmpModelStage::crossfade (AudioSlice& slice)
         std::fill (fadingOutput, fadingOutput + numFrames, 0.0);
     }
 
-    const auto endCrossfade = [&]
-    {
+    const auto endCrossfade = [&] {
         crossfadeLowpass.reset();
         slice.parameters.ampSmooth = false;
         // The message thread clears "amp smooth" and tells the host.

@@ -91,8 +91,7 @@ TEST_P (EditorImagesTest, decodesAtItsPixelSizeWithAlpha)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllResources, EditorImagesTest, ::testing::ValuesIn (editorImages),
-                          [] (const ::testing::TestParamInfo<EditorImage>& info)
-                          { return std::string (info.param.resource); });
+                          [] (const ::testing::TestParamInfo<EditorImage>& info) { return std::string (info.param.resource); });
 
 // A dial is turned about its centre by the knob, so all it may hold is the
 // pointer above the centre, pointing at 12 o'clock; the rest must show through.

@@ -49,9 +49,29 @@ const ExpectedPreset expectedPresets[] = {
 // clang-format on
 
 const char* const parameterIds[] = {
-    "input gain", "output gain", "presence", "thickness", "reverb", "amp gain", "boost gain", "is amp 1",
-    "is boost", "amp smooth", "ir selection", "custom ir selection", "model id", "noise gate", "p1 state",
-    "p2 state", "p3 state", "p4 state", "p5 state", "gain state", "gate state", "eq state", "ir visibility",
+    "input gain",
+    "output gain",
+    "presence",
+    "thickness",
+    "reverb",
+    "amp gain",
+    "boost gain",
+    "is amp 1",
+    "is boost",
+    "amp smooth",
+    "ir selection",
+    "custom ir selection",
+    "model id",
+    "noise gate",
+    "p1 state",
+    "p2 state",
+    "p3 state",
+    "p4 state",
+    "p5 state",
+    "gain state",
+    "gate state",
+    "eq state",
+    "ir visibility",
     "reverb state",
 };
 
@@ -155,10 +175,20 @@ TEST_P (FactoryPresetText, parametersHoldTheTableValues)
     EXPECT_EQ (parameterValue ("p1 state"), (double) expected.p1State);
 
     const std::pair<const char*, double> fixedValues[] = {
-        { "amp smooth", 0.0 }, { "boost gain", 1.0 }, { "custom ir selection", 1.0 }, { "gain state", 0.0 },
-        { "gate state", 0.0 }, { "eq state", 0.0 }, { "reverb state", 0.0 }, { "ir visibility", 0.0 },
-        { "is boost", 0.0 }, { "model id", 0.0 }, { "p2 state", 0.0 }, { "p3 state", 0.0 },
-        { "p4 state", 0.0 }, { "p5 state", 0.0 },
+        { "amp smooth", 0.0 },
+        { "boost gain", 1.0 },
+        { "custom ir selection", 1.0 },
+        { "gain state", 0.0 },
+        { "gate state", 0.0 },
+        { "eq state", 0.0 },
+        { "reverb state", 0.0 },
+        { "ir visibility", 0.0 },
+        { "is boost", 0.0 },
+        { "model id", 0.0 },
+        { "p2 state", 0.0 },
+        { "p3 state", 0.0 },
+        { "p4 state", 0.0 },
+        { "p5 state", 0.0 },
     };
     for (const auto& [id, value] : fixedValues)
         EXPECT_EQ (parameterValue (id), value) << id;
@@ -167,8 +197,7 @@ TEST_P (FactoryPresetText, parametersHoldTheTableValues)
 TEST_P (FactoryPresetText, propertiesHoldTheTableValues)
 {
     const auto& expected = expectedPresets[GetParam()];
-    const auto property = [this] (const char* key) -> juce::String
-    {
+    const auto property = [this] (const char* key) -> juce::String {
         EXPECT_TRUE (root->hasAttribute (key)) << key;
         return root->getStringAttribute (key);
     };

@@ -43,7 +43,9 @@ public:
                 if (! std::isfinite (block.getSample (channel, frame)))
                     __builtin_trap();
 
-        for (int message = 0; message < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++message) {}
+        for (int message = 0; message < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++message)
+        {
+        }
     }
 
 private:

@@ -17,20 +17,20 @@
 namespace
 {
 
-std::string asText(const nlohmann::json& value)
+std::string asText (const nlohmann::json& value)
 {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-neural::ModelData readModelData(const nlohmann::json& file)
+neural::ModelData readModelData (const nlohmann::json& file)
 {
     neural::ModelData data;
     for (const auto& [key, value] : file.items())
     {
         if (key == "version")
-            data.version = asText(value);
+            data.version = asText (value);
         else if (key == "architecture")
-            data.architecture = asText(value);
+            data.architecture = asText (value);
         else if (key == "config")
             data.config = value.is_object() ? value : nlohmann::json();
         else if (key == "metadata")
@@ -39,7 +39,7 @@ neural::ModelData readModelData(const nlohmann::json& file)
         {
             for (const auto& weight : value)
                 if (weight.is_number_float())
-                    data.weights.push_back(weight.get<float>());
+                    data.weights.push_back (weight.get<float>());
         }
         else if (key == "sample_rate" && value.is_number())
             data.expectedSampleRate = value.get<double>();
@@ -49,20 +49,20 @@ neural::ModelData readModelData(const nlohmann::json& file)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* bytes, size_t size)
 {
-    const auto file = nlohmann::json::parse(bytes, bytes + size, nullptr, false);
-    if (file.is_discarded() || !file.is_object())
+    const auto file = nlohmann::json::parse (bytes, bytes + size, nullptr, false);
+    if (file.is_discarded() || ! file.is_object())
         return 0;
 
-    neural::ModelData data = readModelData(file);
+    neural::ModelData data = readModelData (file);
     try
     {
-        const auto model = neural::createModel(data);
-        std::array<double, 64> block{};
+        const auto model = neural::createModel (data);
+        std::array<double, 64> block {};
         block[0] = 1.0;
-        model->processSamples(block.data(), block.data(), static_cast<int32_t>(block.size()));
-        model->advance(static_cast<int32_t>(block.size()));
+        model->processSamples (block.data(), block.data(), static_cast<int32_t> (block.size()));
+        model->advance (static_cast<int32_t> (block.size()));
     }
     catch (const std::exception&)
     {

@@ -50,7 +50,7 @@ double meanDifference (const juce::Image& a, juce::Rectangle<int> area, const ju
             const auto ca = pixelsA.getPixelColour (x, y);
             const auto cb = pixelsB.getPixelColour (bx, by);
             sum += std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
-                 + std::abs (ca.getBlue() - cb.getBlue());
+                   + std::abs (ca.getBlue() - cb.getBlue());
             count += 3;
         }
     return count > 0 ? sum / count : 255.0;

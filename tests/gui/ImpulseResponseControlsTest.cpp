@@ -115,8 +115,7 @@ TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilence
     processor->prepareToPlay (48000.0, blockSize);
 
     // Peak of the output for a click after enough blocks for the stage to take over.
-    const auto renderPeak = [this]
-    {
+    const auto renderPeak = [this] {
         juce::MidiBuffer midi;
         float peak = 0.0f;
         for (int block = 0; block < 20; ++block)

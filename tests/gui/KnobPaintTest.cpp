@@ -16,7 +16,7 @@ const juce::Colour amber (0xffffc600);
 TEST (KnobGlowTables, ringAlphaBytesAndIncrements)
 {
     const int alphaBytes[] = { 242, 215, 191, 169, 150, 133, 118, 105, 93, 82, 73, 65, 57, 51, 45, 40, 36, 31, 28, 25,
-                               22,  19,  17,  15,  14,  12,  11,  9,   8,  7,  7,  6,  5,  5,  4,  4,  3,  3,  3,  2 };
+                               22, 19, 17, 15, 14, 12, 11, 9, 8, 7, 7, 6, 5, 5, 4, 4, 3, 3, 3, 2 };
     for (int ring = 0; ring < CustomRotarySlider::glowRingCount; ++ring)
     {
         const auto alpha = CustomRotarySlider::glowAlphas[(size_t) ring];
@@ -51,9 +51,9 @@ struct PaintCase
 {
     const char* parameterId;
     double value;
-    double pointerAngle;                // radians, 0 up, clockwise
-    std::vector<double> litAngles;      // solid amber at 0.98 of the ring radius
-    std::vector<double> darkAngles;     // nothing drawn there
+    double pointerAngle; // radians, 0 up, clockwise
+    std::vector<double> litAngles; // solid amber at 0.98 of the ring radius
+    std::vector<double> darkAngles; // nothing drawn there
 };
 
 std::ostream& operator<< (std::ostream& out, const PaintCase& c)

@@ -16,7 +16,7 @@ struct LookCase
 {
     const char* name;
     std::function<std::unique_ptr<juce::LookAndFeel_V4>()> make;
-    float comboBoxFont30;  // font of a 30-pixel combo box and of a popup after it
+    float comboBoxFont30; // font of a 30-pixel combo box and of a popup after it
     float textButtonFont40; // font of a 40-pixel text button
     bool setsListBackground;
     bool setsLabelFont; // Arial 16 for every label

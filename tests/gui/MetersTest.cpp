@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P (Levels, MeterBarTest,
                           ::testing::Values (MeterCase { -100.0f, 0 }, // the processor's floor
                                              MeterCase { -60.0f, 0 },
                                              MeterCase { -27.0f, 33 }, // half
-                                             MeterCase { 0.0f, 60 },   // 60/66
+                                             MeterCase { 0.0f, 60 }, // 60/66
                                              MeterCase { 6.0f, 66 },
                                              MeterCase { 12.0f, 66 }));
 

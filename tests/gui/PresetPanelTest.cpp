@@ -120,8 +120,7 @@ TEST_F (PresetStrip, stepsWrapAroundTheWholeList)
         const char* to;
     };
 
-    const auto step = [this] (const StepCase& c)
-    {
+    const auto step = [this] (const StepCase& c) {
         SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
         processor->presetManager->applyPresetFile (c.from);
         strip().loadPresetList (false, juce::dontSendNotification);
@@ -288,8 +287,7 @@ TEST_F (PresetStrip, theRenderedToneChangesWithTheChosenPreset)
 
     // Renders a pluck after a second of silence, which lets the model
     // cross-fade and the preset fade-in end.
-    const auto render = [this]
-    {
+    const auto render = [this] {
         juce::MidiBuffer midi;
         for (int block = 0; block < (int) sampleRate / blockSize * 1 + 1; ++block)
         {

@@ -15,7 +15,8 @@ std::string linearModelText (const std::string& weights, const std::string& vers
 {
     return R"({"version": ")" + version + R"(", "architecture": "Linear",
                "config": {"receptive_field": 4, "bias": true},
-               "metadata": {"loudness": -14.5}, "weights": [)" + weights + R"(], "sample_rate": 48000})";
+               "metadata": {"loudness": -14.5}, "weights": [)"
+           + weights + R"(], "sample_rate": 48000})";
 }
 
 neural::ModelData read (const std::string& text)
@@ -47,7 +48,7 @@ TEST (AmpModelFile, fileNamesCarryTheGainWithOneDecimalPlace)
 
 TEST (AmpModelFile, topLevelKeysFillTheModelRecord)
 {
-    const auto data = read (linearModelText ("0.5, -0.25, 1.5, 2.0, 0.125") );
+    const auto data = read (linearModelText ("0.5, -0.25, 1.5, 2.0, 0.125"));
 
     EXPECT_EQ (data.version, "0.5.4");
     EXPECT_EQ (data.architecture, "Linear");
@@ -225,9 +226,12 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
     // Each case names another model than the one before it (the first one than
     // model 0, which the constructor chose).
     const SelectionCase cases[] = {
-        { true, 5.5f, 9, "AMP1-GAIN5.5.json" },    { true, 1.0f, 0, "AMP1-GAIN1.0.json" },
-        { true, 10.0f, 18, "AMP1-GAIN10.0.json" }, { false, 1.0f, 19, "AMP2-GAIN1.0.json" },
-        { false, 5.5f, 28, "AMP2-GAIN5.5.json" },  { false, 10.0f, 37, "AMP2-GAIN10.0.json" },
+        { true, 5.5f, 9, "AMP1-GAIN5.5.json" },
+        { true, 1.0f, 0, "AMP1-GAIN1.0.json" },
+        { true, 10.0f, 18, "AMP1-GAIN10.0.json" },
+        { false, 1.0f, 19, "AMP2-GAIN1.0.json" },
+        { false, 5.5f, 28, "AMP2-GAIN5.5.json" },
+        { false, 10.0f, 37, "AMP2-GAIN10.0.json" },
     };
 
     auto& ampSmooth = parameter ("amp smooth");

@@ -224,7 +224,7 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
         // A custom response comes once the folder has been read again.
         if (entry.customIndex >= 0)
             ASSERT_TRUE (waitForCustomIrScan());
-        const auto expected = entry.factoryIndex >= 0 ? processor->factoryImpulseResponses[(size_t) entry.factoryIndex]
+        const auto expected = entry.factoryIndex >= 0  ? processor->factoryImpulseResponses[(size_t) entry.factoryIndex]
                               : entry.customIndex >= 0 ? processor->customImpulseResponses[(size_t) entry.customIndex]
                                                        : nullptr;
         EXPECT_EQ (processor->pendingImpulseResponse.peek(), expected);
@@ -258,8 +258,7 @@ TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
 TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterruptedRun)
 {
     // A real amp model: a fade of a model into itself would disturb its history.
-    const auto render = [this] (bool reselect)
-    {
+    const auto render = [this] (bool reselect) {
         processor = std::make_unique<EqAudioProcessor>();
         hostSets ("amp gain", 6.0f);
         runMessageLoop();

@@ -129,10 +129,14 @@ TEST (FileBaseNameOrder, comparesNamesWithoutExtensionIgnoringCase)
         const char* second;
         bool firstIsSmaller;
     } cases[] = {
-        { "/x/A.wav", "/x/b.wav", true },     { "/x/b.wav", "/x/A.wav", false },
-        { "/x/a.wav", "/x/A.wav", false },    { "/x/a.b.wav", "/x/a.c.wav", true },
-        { "/x/a.wav", "/x/a.b.wav", true },   { "/x/.wav", "/x/a.wav", true },
-        { "/y/z.wav", "/a/zz.wav", true },    { "/x/B.wav", "/x/a_long.wav", false },
+        { "/x/A.wav", "/x/b.wav", true },
+        { "/x/b.wav", "/x/A.wav", false },
+        { "/x/a.wav", "/x/A.wav", false },
+        { "/x/a.b.wav", "/x/a.c.wav", true },
+        { "/x/a.wav", "/x/a.b.wav", true },
+        { "/x/.wav", "/x/a.wav", true },
+        { "/y/z.wav", "/a/zz.wav", true },
+        { "/x/B.wav", "/x/a_long.wav", false },
     };
 
     for (const auto& entry : cases)

@@ -53,8 +53,7 @@ TEST (PendingSlot, concurrentHandOversReachExactlyOneSide)
     std::vector<std::shared_ptr<int>> kept;
     kept.reserve (objectCount);
 
-    std::thread taker ([&]
-    {
+    std::thread taker ([&] {
         while (! done.load())
             if (auto object = slot.takeOver())
                 kept.push_back (std::move (object));

@@ -347,8 +347,7 @@ TEST_F (PresetManagerTest, aListingDuringSavesShowsOnlyWholePresets)
     std::set<juce::String> seen;
 
     // Another instance listing the folder while this one saves again and again.
-    std::thread lister ([&]
-    {
+    std::thread lister ([&] {
         while (saving.load())
             for (const auto& name : userPart (manager->listPresetNames()))
                 seen.insert (name);

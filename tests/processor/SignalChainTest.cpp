@@ -349,8 +349,7 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     useModel (std::make_shared<CountingModel> (1.0));
 
     // The fade runs to its end, and on, on a thread of its own.
-    std::thread audio ([this]
-    {
+    std::thread audio ([this] {
         for (int block = 0; block < 24; ++block)
             process (constant (1, 512, 0.1f));
     });
@@ -390,8 +389,7 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
     auto twin = std::make_unique<EqAudioProcessor>();
     for (auto* each : { processor.get(), twin.get() })
     {
-        const auto set = [each] (const char* id, float value)
-        {
+        const auto set = [each] (const char* id, float value) {
             auto* p = each->parameterState.getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         };
@@ -419,15 +417,17 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
         float value;
         bool wholeBlock;
     } cases[] = {
-        { "one NaN sample", nan, false }, { "a block of NaN", nan, true },   { "one +inf sample", inf, false },
-        { "a block of -inf", -inf, true }, { "a block of denormals", 1e-40f, true },
+        { "one NaN sample", nan, false },
+        { "a block of NaN", nan, true },
+        { "one +inf sample", inf, false },
+        { "a block of -inf", -inf, true },
+        { "a block of denormals", 1e-40f, true },
     };
 
     juce::MidiBuffer midi;
     int offset = 0;
     // Returns the output, which must be finite and the twin's to the bit.
-    const auto runBoth = [&] (juce::AudioBuffer<float> input, juce::AudioBuffer<float> twinInput)
-    {
+    const auto runBoth = [&] (juce::AudioBuffer<float> input, juce::AudioBuffer<float> twinInput) {
         processor->processBlock (input, midi);
         twin->processBlock (twinInput, midi);
         bool same = true;
@@ -524,8 +524,7 @@ TEST_F (SignalChainTest, presetFadeInRisesOverHalfASecondAndIgnoresASecondReques
     useModel (std::make_shared<CountingModel>());
     prepare (2);
 
-    const auto runBoth = [&] (int frames, int offset)
-    {
+    const auto runBoth = [&] (int frames, int offset) {
         auto faded = process (tone (2, frames, offset));
         std::swap (reference, processor);
         auto plain = process (tone (2, frames, offset));
@@ -602,8 +601,7 @@ TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesLikeShortBlocks)
 
 TEST_F (SignalChainTest, impulseResponseStageNeedsBothAResponseAndTheSwitch)
 {
-    const auto outputWith = [this] (bool enabled, bool withResponse)
-    {
+    const auto outputWith = [this] (bool enabled, bool withResponse) {
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
         prepare (1);

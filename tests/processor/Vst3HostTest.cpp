@@ -46,10 +46,30 @@ TEST_F (Vst3HostTest, hostedInstanceReportsTheTwentyFourParametersByName)
     ASSERT_NE (instance, nullptr) << error;
 
     const char* expectedNames[] = {
-        "Input Gain", "Output Gain", "Presence", "Thickness", "Reverb", "Amp Gain",
-        "Boost Amp Gain", "Is Amp 1", "Is Boost", "Amp Smooth", "IR Selection", "Custom IR Selection",
-        "Model Index", "Noise Gate", "P1 State", "P2 State", "P3 State", "P4 State",
-        "P5 State", "Gain State", "Gate State", "EQ State", "IR Visibility", "Reverb State",
+        "Input Gain",
+        "Output Gain",
+        "Presence",
+        "Thickness",
+        "Reverb",
+        "Amp Gain",
+        "Boost Amp Gain",
+        "Is Amp 1",
+        "Is Boost",
+        "Amp Smooth",
+        "IR Selection",
+        "Custom IR Selection",
+        "Model Index",
+        "Noise Gate",
+        "P1 State",
+        "P2 State",
+        "P3 State",
+        "P4 State",
+        "P5 State",
+        "Gain State",
+        "Gate State",
+        "EQ State",
+        "IR Visibility",
+        "Reverb State",
     };
 
     // The plug-in's 24, then the bypass parameter that the VST3 wrapper adds.

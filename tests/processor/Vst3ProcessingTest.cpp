@@ -346,10 +346,8 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
     const auto input = pluckedTone (sampleRate);
     const auto chunk = savedSessionChunk();
 
-    const auto hostChange = [] (const char* name, float normalised)
-    {
-        return [=] (juce::AudioPluginInstance& instance)
-        {
+    const auto hostChange = [] (const char* name, float normalised) {
+        return [=] (juce::AudioPluginInstance& instance) {
             parameter (instance, name).setValueNotifyingHost (normalised);
             letThePlugInFollow (instance);
         };
@@ -363,8 +361,7 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
     } cases[] = {
         { "restore of amp 2 at gain 8.5 with cabinet 7",
           [&] (juce::AudioPluginInstance& instance) { instance.setStateInformation (chunk.getData(), (int) chunk.getSize()); },
-          [] (EqAudioProcessor& processor)
-          {
+          [] (EqAudioProcessor& processor) {
               editorSets (processor, "is amp 1", 0.0f);
               editorSets (processor, "amp gain", 8.5f);
               editorSets (processor, "thickness", 2.0f);
@@ -374,8 +371,7 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
           } },
         { "host change of amp gain",
           hostChange ("Amp Gain", 5.0f / 9.0f), // 6.0
-          [] (EqAudioProcessor& processor)
-          {
+          [] (EqAudioProcessor& processor) {
               editorSets (processor, "amp gain", 6.0f);
               processor.selectAmpModel();
           } },
@@ -384,8 +380,7 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
           [] (EqAudioProcessor& processor) { editorHandsOverFactoryResponse (processor, 5); } },
         { "host change of presence",
           hostChange ("Presence", 10.0f / 12.0f), // +4 dB
-          [] (EqAudioProcessor& processor)
-          {
+          [] (EqAudioProcessor& processor) {
               editorSets (processor, "presence", 4.0f);
               const auto presence = processor.parameterState.getRawParameterValue ("presence")->load();
               ToneBandGains::setFromPresenceKnob (processor.toneBandGains, (double) presence);

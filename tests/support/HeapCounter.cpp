@@ -5,18 +5,18 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define VEXMIRE_SANITIZED_ALLOCATOR 1
+#define VEXMIRE_SANITIZED_ALLOCATOR 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-  #define VEXMIRE_SANITIZED_ALLOCATOR 1
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define VEXMIRE_SANITIZED_ALLOCATOR 1
+#endif
 #endif
 
 #if defined(__GLIBC__) && ! defined(VEXMIRE_SANITIZED_ALLOCATOR)
- // glibc lets a program define the C allocation functions; its own ones stay
- // reachable under these names.
- #define VEXMIRE_REPLACES_C_ALLOCATION 1
- #include <malloc.h>
+// glibc lets a program define the C allocation functions; its own ones stay
+// reachable under these names.
+#define VEXMIRE_REPLACES_C_ALLOCATION 1
+#include <malloc.h>
 extern "C"
 {
     void* __libc_malloc (std::size_t size);
@@ -26,19 +26,19 @@ extern "C"
     void __libc_free (void* memory);
 }
 #elif defined(_WIN32)
- #include <malloc.h>
+#include <malloc.h>
 #elif defined(__APPLE__)
- #include <malloc/malloc.h>
+#include <malloc/malloc.h>
 #else
- #include <malloc.h>
+#include <malloc.h>
 #endif
 
 // Thread-locals of trivial types live in the thread's static block: reading
 // them inside malloc allocates nothing.
 #if defined(__GNUC__) && ! defined(_WIN32)
- #define VEXMIRE_STATIC_TLS __attribute__ ((tls_model ("initial-exec")))
+#define VEXMIRE_STATIC_TLS __attribute__ ((tls_model ("initial-exec")))
 #else
- #define VEXMIRE_STATIC_TLS
+#define VEXMIRE_STATIC_TLS
 #endif
 
 namespace

@@ -18,7 +18,7 @@ class HeapCounter
 public:
     enum class Scope
     {
-        thisThread,   // only the constructing thread, so other threads' work does not count
+        thisThread, // only the constructing thread, so other threads' work does not count
         wholeProcess, // every thread, for what a whole object graph holds
     };
 

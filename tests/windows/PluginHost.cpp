@@ -27,10 +27,10 @@
 // The save dialog's file-name rules come with the editor; under Windows their
 // Windows branch is checked here once they exist.
 #if JUCE_WINDOWS && __has_include("gui/PresetFileName.h")
- #include "gui/PresetFileName.h"
- #define VEXMIRE_CHECK_PRESET_FILE_NAMES 1
+#include "gui/PresetFileName.h"
+#define VEXMIRE_CHECK_PRESET_FILE_NAMES 1
 #else
- #define VEXMIRE_CHECK_PRESET_FILE_NAMES 0
+#define VEXMIRE_CHECK_PRESET_FILE_NAMES 0
 #endif
 
 #include <algorithm>
@@ -298,10 +298,11 @@ int presetsCommand()
     for (const auto& name : created)
         manager.removePresetFile (name);
 
-   #if VEXMIRE_CHECK_PRESET_FILE_NAMES
+#if VEXMIRE_CHECK_PRESET_FILE_NAMES
     // Names the rules accept become preset files; "a:b", which POSIX would
     // store, shows that the Windows rules are the ones in force.
-    for (const auto& name : juce::StringArray { "Riff", juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "berdrive 2")) })
+    for (const auto& name : juce::StringArray { "Riff", juce::String (juce::CharPointer_UTF8 ("\xc3\x9c"
+                                                                                              "berdrive 2")) })
     {
         if (! Gui::isUsablePresetName (name))
             fail ("the save dialog refuses " + name);
@@ -314,7 +315,7 @@ int presetsCommand()
         if (Gui::isUsablePresetName (name))
             fail ("the save dialog accepts " + name + ", which Windows cannot store");
     std::cout << "save dialog names checked under the Windows rules" << std::endl;
-   #endif
+#endif
     return failures == 0 ? 0 : 1;
 }
 
@@ -346,6 +347,7 @@ int main (int argc, char* argv[])
     std::cerr << "usage: vexmire_host render <plug-in file> <output .wav>\n"
                  "       vexmire_host compare <first .wav> <second .wav> <tolerance>\n"
                  "       vexmire_host folders\n"
-                 "       vexmire_host presets" << std::endl;
+                 "       vexmire_host presets"
+              << std::endl;
     return 2;
 }

@@ -87,8 +87,7 @@ juce::Image blurred (const juce::Image& source, int radius)
         for (int x = 0; x < width; ++x)
         {
             const auto index = (size_t) (y * width + x);
-            auto channel = [&] (int c, int limit)
-            { return (juce::uint8) std::clamp ((int) std::lround (planes[(size_t) c][index]), 0, limit); };
+            auto channel = [&] (int c, int limit) { return (juce::uint8) std::clamp ((int) std::lround (planes[(size_t) c][index]), 0, limit); };
             const auto alpha = channel (0, 255);
             // Premultiplied: no colour channel may exceed alpha.
             auto* p = reinterpret_cast<juce::PixelARGB*> (out.getPixelPointer (x, y));
@@ -136,8 +135,7 @@ void addGrain (juce::Image& image, const std::vector<float>& noise, float amount
         {
             auto* p = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
             const float offset = amount * noise[(size_t) (y * image.getWidth() + x)];
-            auto shift = [&] (juce::uint8 value)
-            { return (juce::uint8) std::clamp ((int) std::lround ((float) value + offset), 0, (int) p->getAlpha()); };
+            auto shift = [&] (juce::uint8 value) { return (juce::uint8) std::clamp ((int) std::lround ((float) value + offset), 0, (int) p->getAlpha()); };
             p->setARGB (p->getAlpha(), shift (p->getRed()), shift (p->getGreen()), shift (p->getBlue()));
         }
 }

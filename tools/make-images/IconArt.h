@@ -9,7 +9,7 @@ namespace artwork
 class IconArt
 {
 public:
-    static juce::Image resize (bool hovered);       // 56 × 55
+    static juce::Image resize (bool hovered); // 56 × 55
     static juce::Image settingsGear (bool hovered); // 53 × 52
 
 private:

@@ -12,9 +12,9 @@ namespace artwork
 class KnobArt
 {
 public:
-    static juce::Image bigBody();   // 406 × 409
+    static juce::Image bigBody(); // 406 × 409
     static juce::Image smallBody(); // 57 × 58
-    static juce::Image bigDial();   // 499 × 500
+    static juce::Image bigDial(); // 499 × 500
     static juce::Image smallDial(); // 55 × 55
 
 private:

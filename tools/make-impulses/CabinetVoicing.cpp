@@ -6,11 +6,11 @@ namespace cabinet
 namespace
 {
 
-CabinetVoicing voicing(int number, const char* character, int sampleCount, bool openBack, int speakers,
-                       double lowCutHz, double resonanceHz, double resonanceDb, double resonanceQ,
-                       double lowMidHz, double lowMidDb, double lowMidQ, double presenceHz,
-                       double presenceDb, double presenceQ, double rollOffHz, double reflectionMs,
-                       double reflectionGain)
+CabinetVoicing voicing (int number, const char* character, int sampleCount, bool openBack, int speakers,
+                        double lowCutHz, double resonanceHz, double resonanceDb, double resonanceQ,
+                        double lowMidHz, double lowMidDb, double lowMidQ, double presenceHz,
+                        double presenceDb, double presenceQ, double rollOffHz, double reflectionMs,
+                        double reflectionGain)
 {
     CabinetVoicing v;
     v.number = number;
@@ -31,7 +31,7 @@ CabinetVoicing voicing(int number, const char* character, int sampleCount, bool 
     v.rollOffHz = rollOffHz;
     v.reflectionMs = reflectionMs;
     v.reflectionGain = reflectionGain;
-    v.seed = 0x5eed0000u + static_cast<uint64_t>(number) * 7919u;
+    v.seed = 0x5eed0000u + static_cast<uint64_t> (number) * 7919u;
     return v;
 }
 

@@ -37,6 +37,6 @@ namespace ampdesign
 //
 // gainSetting runs from 1.0 to 10.0; outputGain scales the final head (and so
 // the whole output) linearly.
-WaveNetWeights designAmp(const AmpVoicing& voicing, double gainSetting, double outputGain);
+WaveNetWeights designAmp (const AmpVoicing& voicing, double gainSetting, double outputGain);
 
 } // namespace ampdesign

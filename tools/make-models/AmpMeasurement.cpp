@@ -18,133 +18,133 @@ constexpr int measuredPeriods = 40;
 constexpr int blockFrames = 512;
 } // namespace
 
-std::vector<double> testSine(double peakDb)
+std::vector<double> testSine (double peakDb)
 {
-    const double amplitude = std::pow(10.0, peakDb / 20.0);
-    std::vector<double> signal(settleSamples + measuredPeriods * samplesPerPeriod);
+    const double amplitude = std::pow (10.0, peakDb / 20.0);
+    std::vector<double> signal (settleSamples + measuredPeriods * samplesPerPeriod);
     for (size_t n = 0; n < signal.size(); ++n)
-        signal[n] = amplitude * std::sin(2.0 * pi * static_cast<double>(n % samplesPerPeriod) / samplesPerPeriod);
+        signal[n] = amplitude * std::sin (2.0 * pi * static_cast<double> (n % samplesPerPeriod) / samplesPerPeriod);
     return signal;
 }
 
 std::vector<double> testPlucks()
 {
-    return pluckedNotes({82.41, 110.0, 146.83, 196.0, 246.94, 329.63});
+    return pluckedNotes ({ 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 });
 }
 
-std::vector<double> pluckedNotes(const std::vector<double>& notesHz)
+std::vector<double> pluckedNotes (const std::vector<double>& notesHz)
 {
-    const int noteSamples = static_cast<int>(measureRate / 2);
+    const int noteSamples = static_cast<int> (measureRate / 2);
     std::vector<double> signal;
     for (double f : notesHz)
     {
-        std::vector<double> note(noteSamples);
+        std::vector<double> note (noteSamples);
         for (int n = 0; n < noteSamples; ++n)
         {
             const double t = n / measureRate;
             double sample = 0.0;
             // A string plucked near the bridge: many harmonics, the high ones dying first.
             for (int h = 1; h * f < 8000.0; ++h)
-                sample += std::sin(2.0 * pi * h * f * t) / h * std::exp(-t * (3.0 + 1.5 * h));
-            note[n] = sample * std::min(1.0, n / 48.0);
+                sample += std::sin (2.0 * pi * h * f * t) / h * std::exp (-t * (3.0 + 1.5 * h));
+            note[n] = sample * std::min (1.0, n / 48.0);
         }
         double peak = 0.0;
         for (double s : note)
-            peak = std::max(peak, std::abs(s));
+            peak = std::max (peak, std::abs (s));
         for (double s : note)
-            signal.push_back(0.5 * s / peak);
+            signal.push_back (0.5 * s / peak);
     }
     return signal;
 }
 
-std::vector<double> render(neural::DSP& model, const std::vector<double>& input)
+std::vector<double> render (neural::DSP& model, const std::vector<double>& input)
 {
-    std::vector<double> in(input), out(input.size());
+    std::vector<double> in (input), out (input.size());
     for (size_t start = 0; start < in.size(); start += blockFrames)
     {
-        const auto frames = static_cast<int32_t>(std::min<size_t>(blockFrames, in.size() - start));
-        model.processSamples(in.data() + start, out.data() + start, frames);
-        model.advance(frames);
+        const auto frames = static_cast<int32_t> (std::min<size_t> (blockFrames, in.size() - start));
+        model.processSamples (in.data() + start, out.data() + start, frames);
+        model.advance (frames);
     }
     return out;
 }
 
-double sineThdPercent(const std::vector<double>& output)
+double sineThdPercent (const std::vector<double>& output)
 {
     const int count = measuredPeriods * samplesPerPeriod;
-    auto harmonicPower = [&](int harmonic) {
+    auto harmonicPower = [&] (int harmonic) {
         double re = 0.0, im = 0.0;
         for (int n = 0; n < count; ++n)
         {
-            const double phase = 2.0 * pi * harmonic * static_cast<double>(n) / samplesPerPeriod;
-            re += output[settleSamples + n] * std::cos(phase);
-            im += output[settleSamples + n] * std::sin(phase);
+            const double phase = 2.0 * pi * harmonic * static_cast<double> (n) / samplesPerPeriod;
+            re += output[settleSamples + n] * std::cos (phase);
+            im += output[settleSamples + n] * std::sin (phase);
         }
         return re * re + im * im;
     };
-    const double fundamental = harmonicPower(1);
+    const double fundamental = harmonicPower (1);
     double harmonics = 0.0;
     for (int h = 2; h <= 90; ++h)
-        harmonics += harmonicPower(h);
-    return 100.0 * std::sqrt(harmonics / std::max(fundamental, 1e-30));
+        harmonics += harmonicPower (h);
+    return 100.0 * std::sqrt (harmonics / std::max (fundamental, 1e-30));
 }
 
-double sineLevelDb(const std::vector<double>& output)
+double sineLevelDb (const std::vector<double>& output)
 {
-    return rmsDb(std::vector<double>(output.begin() + settleSamples, output.end()));
+    return rmsDb (std::vector<double> (output.begin() + settleSamples, output.end()));
 }
 
-double rmsDb(const std::vector<double>& signal)
+double rmsDb (const std::vector<double>& signal)
 {
     double sum = 0.0;
     for (double s : signal)
         sum += s * s;
-    return 10.0 * std::log10(std::max(sum / static_cast<double>(signal.size()), 1e-30));
+    return 10.0 * std::log10 (std::max (sum / static_cast<double> (signal.size()), 1e-30));
 }
 
-double aliasingDb(neural::DSP& model, double frequencyHz)
+double aliasingDb (neural::DSP& model, double frequencyHz)
 {
     constexpr size_t analysed = 32768;
-    const double amplitude = std::pow(10.0, -12.0 / 20.0);
-    std::vector<double> signal(settleSamples + analysed);
+    const double amplitude = std::pow (10.0, -12.0 / 20.0);
+    std::vector<double> signal (settleSamples + analysed);
     for (size_t n = 0; n < signal.size(); ++n)
-        signal[n] = amplitude * std::sin(2.0 * pi * frequencyHz * static_cast<double>(n) / measureRate);
-    const auto power = windowedPowerSpectrum(render(model, signal), settleSamples, analysed);
+        signal[n] = amplitude * std::sin (2.0 * pi * frequencyHz * static_cast<double> (n) / measureRate);
+    const auto power = windowedPowerSpectrum (render (model, signal), settleSamples, analysed);
 
     // Bins that belong to DC or a harmonic: the main lobe plus two bins of margin.
-    const double binHz = measureRate / static_cast<double>(analysed);
-    std::vector<bool> harmonic(power.size(), false);
+    const double binHz = measureRate / static_cast<double> (analysed);
+    std::vector<bool> harmonic (power.size(), false);
     for (int h = 0; h * frequencyHz < measureRate / 2.0; ++h)
     {
-        const auto centre = static_cast<long>(std::lround(h * frequencyHz / binHz));
+        const auto centre = static_cast<long> (std::lround (h * frequencyHz / binHz));
         for (long k = centre - 6; k <= centre + 6; ++k)
-            if (k >= 0 && k < static_cast<long>(power.size()))
-                harmonic[static_cast<size_t>(k)] = true;
+            if (k >= 0 && k < static_cast<long> (power.size()))
+                harmonic[static_cast<size_t> (k)] = true;
     }
     double on = 0.0, off = 0.0;
-    const auto dcEnd = static_cast<size_t>(7);
+    const auto dcEnd = static_cast<size_t> (7);
     for (size_t k = 0; k < power.size(); ++k)
     {
-        if (!harmonic[k])
+        if (! harmonic[k])
             off += power[k];
         else if (k >= dcEnd)
             on += power[k];
     }
-    return 10.0 * std::log10(std::max(off, 1e-300) / std::max(on, 1e-300));
+    return 10.0 * std::log10 (std::max (off, 1e-300) / std::max (on, 1e-300));
 }
 
-std::vector<double> smallSignalResponseDb(const std::string& modelText, const std::vector<double>& frequenciesHz)
+std::vector<double> smallSignalResponseDb (const std::string& modelText, const std::vector<double>& frequenciesHz)
 {
     // The difference of the responses to a positive and a negative impulse:
     // the rest level and the even-order distortion cancel, and the impulse can
     // be large enough to stand clear of float rounding.
     constexpr double impulse = 2e-3;
     constexpr size_t responseLength = 8192;
-    std::vector<double> signal(settleSamples + responseLength, 0.0);
+    std::vector<double> signal (settleSamples + responseLength, 0.0);
     signal[settleSamples] = impulse;
-    const auto up = render(*loadModel(modelText), signal);
+    const auto up = render (*loadModel (modelText), signal);
     signal[settleSamples] = -impulse;
-    const auto down = render(*loadModel(modelText), signal);
+    const auto down = render (*loadModel (modelText), signal);
     std::vector<double> result;
     for (double f : frequenciesHz)
     {
@@ -153,21 +153,21 @@ std::vector<double> smallSignalResponseDb(const std::string& modelText, const st
         for (size_t n = 0; n < responseLength; ++n)
         {
             const double h = (up[settleSamples + n] - down[settleSamples + n]) / (2.0 * impulse);
-            re += h * std::cos(w * static_cast<double>(n));
-            im -= h * std::sin(w * static_cast<double>(n));
+            re += h * std::cos (w * static_cast<double> (n));
+            im -= h * std::sin (w * static_cast<double> (n));
         }
-        result.push_back(10.0 * std::log10(re * re + im * im + 1e-30));
+        result.push_back (10.0 * std::log10 (re * re + im * im + 1e-30));
     }
     return result;
 }
 
-double smallSignalSpreadDb(const std::string& modelText)
+double smallSignalSpreadDb (const std::string& modelText)
 {
     std::vector<double> frequencies;
-    for (double f = 100.0; f <= 2000.0 * 1.0001; f *= std::pow(2.0, 1.0 / 12.0))
-        frequencies.push_back(f);
-    const auto response = smallSignalResponseDb(modelText, frequencies);
-    return *std::max_element(response.begin(), response.end()) - *std::min_element(response.begin(), response.end());
+    for (double f = 100.0; f <= 2000.0 * 1.0001; f *= std::pow (2.0, 1.0 / 12.0))
+        frequencies.push_back (f);
+    const auto response = smallSignalResponseDb (modelText, frequencies);
+    return *std::max_element (response.begin(), response.end()) - *std::min_element (response.begin(), response.end());
 }
 
 } // namespace ampdesign

@@ -11,6 +11,6 @@ namespace ampdesign
 // the project's own convolver). Writes AMPa-GAINg.wav (mono 32-bit float at
 // 48000 Hz) and AMPa-GAINg.png (its spectrogram) per render into outputFolder,
 // reading the model files from modelsFolder. Throws on failure.
-void renderListeningFiles(const std::string& modelsFolder, const std::string& blobPath, const std::string& outputFolder);
+void renderListeningFiles (const std::string& modelsFolder, const std::string& blobPath, const std::string& outputFolder);
 
 } // namespace ampdesign

@@ -44,47 +44,46 @@ constexpr const char* configText = R"("config": {
   })";
 
 // Reads text back the way a model loader does: as a double, then to float.
-bool readsBackAs(const std::string& text, float value)
+bool readsBackAs (const std::string& text, float value)
 {
     double parsed = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    return result.ec == std::errc() && static_cast<float>(parsed) == value;
+    const auto result = std::from_chars (text.data(), text.data() + text.size(), parsed);
+    return result.ec == std::errc() && static_cast<float> (parsed) == value;
 }
 
-std::string fixedDecimals(double value, int decimals)
+std::string fixedDecimals (double value, int decimals)
 {
     char buffer[128];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return std::string(buffer, result.ptr);
+    const auto result = std::to_chars (buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::string (buffer, result.ptr);
 }
 
 } // namespace
 
-std::string formatWeight(float value)
+std::string formatWeight (float value)
 {
     if (value == 0.0f)
         return "0.0"; // also for -0.0
     for (int decimals = 1; decimals < 60; ++decimals)
     {
-        const std::string text = fixedDecimals(value, decimals);
-        if (readsBackAs(text, value))
+        const std::string text = fixedDecimals (value, decimals);
+        if (readsBackAs (text, value))
             return text;
     }
-    return fixedDecimals(value, 60);
+    return fixedDecimals (value, 60);
 }
 
-std::string modelFileText(const ModelFileContent& content)
+std::string modelFileText (const ModelFileContent& content)
 {
     std::string text = "{\n";
     text += "  \"version\": \"0.5.4\",\n";
     text += "  \"metadata\": {\n";
-    text += "    \"loudness\": " + fixedDecimals(content.loudnessDb, 2) + ",\n";
-    text += "    \"date\": \"" + std::string(designDate) + "\",\n";
-    text += "    \"gain\": " + fixedDecimals(content.gainSetting, 1) + ",\n";
+    text += "    \"loudness\": " + fixedDecimals (content.loudnessDb, 2) + ",\n";
+    text += "    \"date\": \"" + std::string (designDate) + "\",\n";
+    text += "    \"gain\": " + fixedDecimals (content.gainSetting, 1) + ",\n";
     text += "    \"training\": {\n";
     text += "      \"method\": \"designed\",\n";
-    text += "      \"note\": \"Weights chosen by design (amp " + std::to_string(content.amp) +
-            "), not trained on and not captured from any amplifier; see tools/make-models.\"\n";
+    text += "      \"note\": \"Weights chosen by design (amp " + std::to_string (content.amp) + "), not trained on and not captured from any amplifier; see tools/make-models.\"\n";
     text += "    }\n";
     text += "  },\n";
     text += "  \"architecture\": \"WaveNet\",\n";
@@ -95,7 +94,7 @@ std::string modelFileText(const ModelFileContent& content)
     for (size_t i = 0; i < content.weights.size(); ++i)
     {
         text += i % 16 == 0 ? "\n    " : " ";
-        text += formatWeight(content.weights[i]);
+        text += formatWeight (content.weights[i]);
         if (i + 1 < content.weights.size())
             text += ",";
     }

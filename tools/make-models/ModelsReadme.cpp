@@ -10,22 +10,22 @@ namespace ampdesign
 
 namespace
 {
-std::string format(const char* pattern, double value)
+std::string format (const char* pattern, double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
+    std::snprintf (text, sizeof text, pattern, value);
     return text;
 }
-std::string range(const double (&db)[2])
+std::string range (const double (&db)[2])
 {
-    return format("%+.0f", db[0]) + " … " + format("%+.0f dB", db[1]);
+    return format ("%+.0f", db[0]) + " … " + format ("%+.0f dB", db[1]);
 }
 
 // The frequency where a cascade of (1, 2, 1) / 4 smoothers over dilations
 // 1, 2, 4 … (a triangular window) falls to the given level: the first
 // fullPasses at full strength, the rest up to passes mixed with a plain delay
 // at the given strength.
-double smootherCornerHz(int passes, int fullPasses, double strength, double levelDb)
+double smootherCornerHz (int passes, int fullPasses, double strength, double levelDb)
 {
     constexpr double pi = 3.14159265358979323846;
     for (double f = 10.0; f < 24000.0; f *= 1.001)
@@ -33,22 +33,21 @@ double smootherCornerHz(int passes, int fullPasses, double strength, double leve
         double gain = 1.0;
         for (int p = 0; p < passes; ++p)
         {
-            const double smoothed = std::pow(std::cos(pi * f * (1 << p) / 48000.0), 2.0);
+            const double smoothed = std::pow (std::cos (pi * f * (1 << p) / 48000.0), 2.0);
             gain *= p < fullPasses ? smoothed : 1.0 - strength + strength * smoothed;
         }
-        if (20.0 * std::log10(std::abs(gain)) <= levelDb)
+        if (20.0 * std::log10 (std::abs (gain)) <= levelDb)
             return f;
     }
     return 24000.0;
 }
 
-std::string cornerRange(int passes, int fullPasses, const double (&strength)[2])
+std::string cornerRange (int passes, int fullPasses, const double (&strength)[2])
 {
-    return format("%.1f", smootherCornerHz(passes, fullPasses, strength[0], -3.0) / 1000.0) + " … " +
-           format("%.1f kHz", smootherCornerHz(passes, fullPasses, strength[1], -3.0) / 1000.0);
+    return format ("%.1f", smootherCornerHz (passes, fullPasses, strength[0], -3.0) / 1000.0) + " … " + format ("%.1f kHz", smootherCornerHz (passes, fullPasses, strength[1], -3.0) / 1000.0);
 }
 
-int delaySamples(const AmpVoicing& v)
+int delaySamples (const AmpVoicing& v)
 {
     return (1 << v.bassCutLayers) - 1 + 31; // both stacks' triangles are centred
 }
@@ -57,29 +56,17 @@ std::string voicingRows()
 {
     const AmpVoicing& a = amp1Voicing();
     const AmpVoicing& b = amp2Voicing();
-    auto row = [](const char* name, const std::string& first, const std::string& second) {
-        return std::string("| ") + name + " | " + first + " | " + second + " |\n";
+    auto row = [] (const char* name, const std::string& first, const std::string& second) {
+        return std::string ("| ") + name + " | " + first + " | " + second + " |\n";
     };
-    return row("treble cut ahead of the first stage (−3 dB), gain 1.0 … 10.0", cornerRange(a.inputSmoothing, 1, a.lateSmoothing),
-               cornerRange(b.inputSmoothing, 1, b.lateSmoothing)) +
-           row("lows taken off before the first stage (−6 dB)", format("%.0f Hz", smootherCornerHz(a.bassCutLayers, 99, 1.0, -6.0)),
-               format("%.0f Hz", smootherCornerHz(b.bassCutLayers, 99, 1.0, -6.0))) +
-           row("bass cut before the first stage, gain 1.0 … 10.0",
-               format("%.0f", 100 * a.bassCut[0]) + " … " + format("%.0f %%", 100 * a.bassCut[1]),
-               format("%.0f", 100 * b.bassCut[0]) + " … " + format("%.0f %%", 100 * b.bassCut[1])) +
-           row("first stage drive, gain 1.0 … 10.0", range(a.stage1DriveDb), range(b.stage1DriveDb)) +
-           row("second stage drive", range(a.stage2DriveDb), range(b.stage2DriveDb)) +
-           row("stage biases (asymmetry)", format("%.2f", a.stage1Bias) + ", " + format("%.2f", a.stage2Bias),
-               format("%.2f", b.stage1Bias) + ", " + format("%.2f", b.stage2Bias)) +
-           row("treble cut between the stages (−3 dB), gain 1.0 … 10.0", cornerRange(a.trebleSmoothing, 2, a.lateSmoothing),
-               cornerRange(b.trebleSmoothing, 2, b.lateSmoothing)) +
-           row("tone stack lows / mids / highs",
-               format("%.2f", a.bassLevel) + " / " + format("%.2f", a.midLevel) + " / " + format("%.2f", a.trebleLevel),
-               format("%.2f", b.bassLevel) + " / " + format("%.2f", b.midLevel) + " / " + format("%.2f", b.trebleLevel)) +
-           row("power stage drive", format("%.2f", a.powerDrive), format("%.2f", b.powerDrive)) +
-           row("input-to-output delay", std::to_string(delaySamples(a)) + " samples", std::to_string(delaySamples(b)) + " samples") +
-           row("loudness, gain 1.0 … 10.0", format("%.1f", a.loudnessDb[0]) + " … " + format("%.1f dB", a.loudnessDb[1]),
-               format("%.1f", b.loudnessDb[0]) + " … " + format("%.1f dB", b.loudnessDb[1]));
+    return row ("treble cut ahead of the first stage (−3 dB), gain 1.0 … 10.0", cornerRange (a.inputSmoothing, 1, a.lateSmoothing),
+                cornerRange (b.inputSmoothing, 1, b.lateSmoothing))
+           + row ("lows taken off before the first stage (−6 dB)", format ("%.0f Hz", smootherCornerHz (a.bassCutLayers, 99, 1.0, -6.0)),
+                  format ("%.0f Hz", smootherCornerHz (b.bassCutLayers, 99, 1.0, -6.0)))
+           + row ("bass cut before the first stage, gain 1.0 … 10.0",
+                  format ("%.0f", 100 * a.bassCut[0]) + " … " + format ("%.0f %%", 100 * a.bassCut[1]),
+                  format ("%.0f", 100 * b.bassCut[0]) + " … " + format ("%.0f %%", 100 * b.bassCut[1]))
+           + row ("first stage drive, gain 1.0 … 10.0", range (a.stage1DriveDb), range (b.stage1DriveDb)) + row ("second stage drive", range (a.stage2DriveDb), range (b.stage2DriveDb)) + row ("stage biases (asymmetry)", format ("%.2f", a.stage1Bias) + ", " + format ("%.2f", a.stage2Bias), format ("%.2f", b.stage1Bias) + ", " + format ("%.2f", b.stage2Bias)) + row ("treble cut between the stages (−3 dB), gain 1.0 … 10.0", cornerRange (a.trebleSmoothing, 2, a.lateSmoothing), cornerRange (b.trebleSmoothing, 2, b.lateSmoothing)) + row ("tone stack lows / mids / highs", format ("%.2f", a.bassLevel) + " / " + format ("%.2f", a.midLevel) + " / " + format ("%.2f", a.trebleLevel), format ("%.2f", b.bassLevel) + " / " + format ("%.2f", b.midLevel) + " / " + format ("%.2f", b.trebleLevel)) + row ("power stage drive", format ("%.2f", a.powerDrive), format ("%.2f", b.powerDrive)) + row ("input-to-output delay", std::to_string (delaySamples (a)) + " samples", std::to_string (delaySamples (b)) + " samples") + row ("loudness, gain 1.0 … 10.0", format ("%.1f", a.loudnessDb[0]) + " … " + format ("%.1f dB", a.loudnessDb[1]), format ("%.1f", b.loudnessDb[0]) + " … " + format ("%.1f dB", b.loudnessDb[1]));
 }
 
 // The title and what the files are.
@@ -148,25 +135,24 @@ std::string voicingsSection()
            "\n"
            "| | amp 1 | amp 2 |\n"
            "|---|---|---|\n"
-           "| character | " + amp1Voicing().description + " | " + amp2Voicing().description + " |\n" +
-           voicingRows() +
-           "\n"
-           "To listen, render plucked notes through each amp at gains 1.0, 5.5 and 10.0 and a cabinet:\n"
-           "`build-tools/tools/make-models/make_models --listen assets/models assets/impulses/ir01.bin build-tools`\n"
-           "writes `AMP1-GAIN1.0.wav` … `AMP2-GAIN10.0.wav` (48000 Hz float WAV files: the six test notes\n"
-           "E2 … E4, then E5, B5 and E6) and a spectrogram PNG of each into the build folder given last.\n"
-           "\n"
-           "The spectrograms below (0 … 24 kHz upwards, 110 dB from black to white) are of the first\n"
-           "design with the first cabinet 1 (before) and of this one with today's cabinet 1 (after).\n"
-           "Aliases are the lines between and across the harmonics of the last three notes.\n"
-           "\n"
-           "| render | before | after |\n"
-           "|---|---|---|\n"
-           "| amp 1, gain 5.5 | ![](sonograms/before-AMP1-GAIN5.5.png) | ![](sonograms/after-AMP1-GAIN5.5.png) |\n"
-           "| amp 1, gain 10.0 | ![](sonograms/before-AMP1-GAIN10.0.png) | ![](sonograms/after-AMP1-GAIN10.0.png) |\n"
-           "| amp 2, gain 5.5 | ![](sonograms/before-AMP2-GAIN5.5.png) | ![](sonograms/after-AMP2-GAIN5.5.png) |\n"
-           "| amp 2, gain 10.0 | ![](sonograms/before-AMP2-GAIN10.0.png) | ![](sonograms/after-AMP2-GAIN10.0.png) |\n"
-           "\n";
+           "| character | "
+           + amp1Voicing().description + " | " + amp2Voicing().description + " |\n" + voicingRows() + "\n"
+                                                                                                      "To listen, render plucked notes through each amp at gains 1.0, 5.5 and 10.0 and a cabinet:\n"
+                                                                                                      "`build-tools/tools/make-models/make_models --listen assets/models assets/impulses/ir01.bin build-tools`\n"
+                                                                                                      "writes `AMP1-GAIN1.0.wav` … `AMP2-GAIN10.0.wav` (48000 Hz float WAV files: the six test notes\n"
+                                                                                                      "E2 … E4, then E5, B5 and E6) and a spectrogram PNG of each into the build folder given last.\n"
+                                                                                                      "\n"
+                                                                                                      "The spectrograms below (0 … 24 kHz upwards, 110 dB from black to white) are of the first\n"
+                                                                                                      "design with the first cabinet 1 (before) and of this one with today's cabinet 1 (after).\n"
+                                                                                                      "Aliases are the lines between and across the harmonics of the last three notes.\n"
+                                                                                                      "\n"
+                                                                                                      "| render | before | after |\n"
+                                                                                                      "|---|---|---|\n"
+                                                                                                      "| amp 1, gain 5.5 | ![](sonograms/before-AMP1-GAIN5.5.png) | ![](sonograms/after-AMP1-GAIN5.5.png) |\n"
+                                                                                                      "| amp 1, gain 10.0 | ![](sonograms/before-AMP1-GAIN10.0.png) | ![](sonograms/after-AMP1-GAIN10.0.png) |\n"
+                                                                                                      "| amp 2, gain 5.5 | ![](sonograms/before-AMP2-GAIN5.5.png) | ![](sonograms/after-AMP2-GAIN5.5.png) |\n"
+                                                                                                      "| amp 2, gain 10.0 | ![](sonograms/before-AMP2-GAIN10.0.png) | ![](sonograms/after-AMP2-GAIN10.0.png) |\n"
+                                                                                                      "\n";
 }
 
 // How the measurements are made, up to the head of their table.
@@ -198,15 +184,11 @@ std::string measurementsIntroduction()
 
 } // namespace
 
-std::string modelsReadme(const std::vector<ModelFigures>& table)
+std::string modelsReadme (const std::vector<ModelFigures>& table)
 {
     std::string text = introduction() + howTheNetworksWork() + voicingsSection() + measurementsIntroduction();
     for (const auto& row : table)
-        text += "| " + row.fileName + " | " + format("%.2f %%", row.thdPercent[0]) + " | " +
-                format("%.2f %%", row.thdPercent[1]) + " | " + format("%.2f %%", row.thdPercent[2]) + " | " +
-                format("%.1f dBFS", row.sineLevelDb) + " | " + format("%.2f dB", row.loudnessDb) + " | " +
-                format("%.1f dB", row.aliasingDb[0]) + " | " + format("%.1f dB", row.aliasingDb[1]) + " | " +
-                format("%.1f dB", row.smallSignalSpreadDb) + " |\n";
+        text += "| " + row.fileName + " | " + format ("%.2f %%", row.thdPercent[0]) + " | " + format ("%.2f %%", row.thdPercent[1]) + " | " + format ("%.2f %%", row.thdPercent[2]) + " | " + format ("%.1f dBFS", row.sineLevelDb) + " | " + format ("%.2f dB", row.loudnessDb) + " | " + format ("%.1f dB", row.aliasingDb[0]) + " | " + format ("%.1f dB", row.aliasingDb[1]) + " | " + format ("%.1f dB", row.smallSignalSpreadDb) + " |\n";
     text += "\n"
             "Regenerate with `scripts/make-assets` (or `tools/make-models/generate.sh <tools build dir>\n"
             "<repo root>`); the output is byte for byte the same on every run.\n";

@@ -10,6 +10,6 @@ namespace ampdesign
 // upwards on a linear axis (where aliases show as lines running against the
 // harmonics), 1024-point frames every 256 samples, 0 … -110 dB below the
 // loudest bin from white through orange to black. Throws on failure.
-void writeSpectrogramPng(const std::vector<double>& signal, const std::string& path);
+void writeSpectrogramPng (const std::vector<double>& signal, const std::string& path);
 
 } // namespace ampdesign

@@ -15,10 +15,10 @@ struct WaveNetLayer
 {
     // tap 0 sees frame t - 2d, tap 1 frame t - d, tap 2 frame t; [tap][out][in].
     std::vector<std::vector<std::vector<float>>> taps; // [3][C][C]
-    std::vector<float> convBias;                        // [C]
-    std::vector<float> inputMixin;                      // [C], from the raw input
-    std::vector<std::vector<float>> outputMix;          // [C out][C in]
-    std::vector<float> outputBias;                      // [C]
+    std::vector<float> convBias; // [C]
+    std::vector<float> inputMixin; // [C], from the raw input
+    std::vector<std::vector<float>> outputMix; // [C out][C in]
+    std::vector<float> outputBias; // [C]
 };
 
 struct WaveNetStack
@@ -26,14 +26,14 @@ struct WaveNetStack
     int inputSize = 0, channels = 0, headSize = 0;
     bool headBias = false;
     std::vector<std::vector<float>> rechannel; // [C][inputSize]
-    std::vector<WaveNetLayer> layers;          // one per dilation
-    std::vector<std::vector<float>> head;      // [headSize][C]
-    std::vector<float> headBiasValues;         // [headSize] when headBias
+    std::vector<WaveNetLayer> layers; // one per dilation
+    std::vector<std::vector<float>> head; // [headSize][C]
+    std::vector<float> headBiasValues; // [headSize] when headBias
 };
 
 constexpr int layerCount = 10;
 constexpr int kernelSize = 3;
-constexpr int dilationOf(int layer) { return 1 << layer; }
+constexpr int dilationOf (int layer) { return 1 << layer; }
 constexpr int factoryWeightCount = 13802;
 constexpr float factoryHeadScale = 0.02f;
 

@@ -22,72 +22,72 @@
 namespace
 {
 
-std::string modelFileName(int amp, double gainSetting)
+std::string modelFileName (int amp, double gainSetting)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "AMP%d-GAIN%.1f.json", amp, gainSetting);
+    std::snprintf (name, sizeof name, "AMP%d-GAIN%.1f.json", amp, gainSetting);
     return name;
 }
 
-std::string modelText(const ampdesign::AmpVoicing& voicing, double gainSetting, double outputGain, double loudnessDb)
+std::string modelText (const ampdesign::AmpVoicing& voicing, double gainSetting, double outputGain, double loudnessDb)
 {
     ampdesign::ModelFileContent content;
-    content.weights = ampdesign::designAmp(voicing, gainSetting, outputGain).flatten();
+    content.weights = ampdesign::designAmp (voicing, gainSetting, outputGain).flatten();
     content.loudnessDb = loudnessDb;
     content.gainSetting = gainSetting;
     content.amp = voicing.amp;
-    return ampdesign::modelFileText(content);
+    return ampdesign::modelFileText (content);
 }
 
-double pluckLoudness(const std::string& text)
+double pluckLoudness (const std::string& text)
 {
-    auto model = ampdesign::loadModel(text);
-    return ampdesign::rmsDb(ampdesign::render(*model, ampdesign::testPlucks()));
+    auto model = ampdesign::loadModel (text);
+    return ampdesign::rmsDb (ampdesign::render (*model, ampdesign::testPlucks()));
 }
 
-ampdesign::ModelFigures measure(const std::string& text)
+ampdesign::ModelFigures measure (const std::string& text)
 {
     ampdesign::ModelFigures figures;
-    figures.loudnessDb = pluckLoudness(text);
-    const double levels[] = {-30.0, -18.0, -6.0};
+    figures.loudnessDb = pluckLoudness (text);
+    const double levels[] = { -30.0, -18.0, -6.0 };
     for (int i = 0; i < 3; ++i)
     {
-        auto model = ampdesign::loadModel(text);
-        const auto out = ampdesign::render(*model, ampdesign::testSine(levels[i]));
-        figures.thdPercent[i] = ampdesign::sineThdPercent(out);
+        auto model = ampdesign::loadModel (text);
+        const auto out = ampdesign::render (*model, ampdesign::testSine (levels[i]));
+        figures.thdPercent[i] = ampdesign::sineThdPercent (out);
         if (levels[i] == -18.0)
-            figures.sineLevelDb = ampdesign::sineLevelDb(out);
+            figures.sineLevelDb = ampdesign::sineLevelDb (out);
     }
-    const double aliasingHz[] = {659.0, 1318.0};
+    const double aliasingHz[] = { 659.0, 1318.0 };
     for (int i = 0; i < 2; ++i)
-        figures.aliasingDb[i] = ampdesign::aliasingDb(*ampdesign::loadModel(text), aliasingHz[i]);
-    figures.smallSignalSpreadDb = ampdesign::smallSignalSpreadDb(text);
+        figures.aliasingDb[i] = ampdesign::aliasingDb (*ampdesign::loadModel (text), aliasingHz[i]);
+    figures.smallSignalSpreadDb = ampdesign::smallSignalSpreadDb (text);
     return figures;
 }
 
 // Designs the model at this gain step of the voicing, with the make-up gain
 // that puts its loudness on the voicing's ramp, writes its file into folder
 // and returns its figures; false when the file cannot be written.
-bool writeModel(const ampdesign::AmpVoicing& voicing, int step, const std::string& folder,
-                ampdesign::ModelFigures& figures)
+bool writeModel (const ampdesign::AmpVoicing& voicing, int step, const std::string& folder,
+                 ampdesign::ModelFigures& figures)
 {
     const double gainSetting = 1.0 + 0.5 * step;
     // The make-up gain puts the loudness on a gentle ramp; the head is
     // linear, so one correction lands it.
     const double target = voicing.loudnessDb[0] + step / 18.0 * (voicing.loudnessDb[1] - voicing.loudnessDb[0]);
-    const double unscaled = pluckLoudness(modelText(voicing, gainSetting, 1.0, 0.0));
-    const double outputGain = std::pow(10.0, (target - unscaled) / 20.0);
+    const double unscaled = pluckLoudness (modelText (voicing, gainSetting, 1.0, 0.0));
+    const double outputGain = std::pow (10.0, (target - unscaled) / 20.0);
 
     // Measured with the final weights; the loudness in the metadata
     // does not change the network.
-    figures = measure(modelText(voicing, gainSetting, outputGain, 0.0));
-    figures.loudnessDb = std::round(figures.loudnessDb * 100.0) / 100.0;
-    figures.fileName = modelFileName(voicing.amp, gainSetting);
-    const std::string text = modelText(voicing, gainSetting, outputGain, figures.loudnessDb);
+    figures = measure (modelText (voicing, gainSetting, outputGain, 0.0));
+    figures.loudnessDb = std::round (figures.loudnessDb * 100.0) / 100.0;
+    figures.fileName = modelFileName (voicing.amp, gainSetting);
+    const std::string text = modelText (voicing, gainSetting, outputGain, figures.loudnessDb);
 
-    std::ofstream file(folder + "/" + figures.fileName, std::ios::binary | std::ios::trunc);
+    std::ofstream file (folder + "/" + figures.fileName, std::ios::binary | std::ios::trunc);
     file << text;
-    if (!file)
+    if (! file)
     {
         std::cerr << "make_models: cannot write " << figures.fileName << "\n";
         return false;
@@ -100,21 +100,21 @@ bool writeModel(const ampdesign::AmpVoicing& voicing, int step, const std::strin
 }
 
 // All 38 models and the README with their figures.
-int writeModels(const std::string& folder)
+int writeModels (const std::string& folder)
 {
     std::vector<ampdesign::ModelFigures> table;
-    for (const auto* voicing : {&ampdesign::amp1Voicing(), &ampdesign::amp2Voicing()})
+    for (const auto* voicing : { &ampdesign::amp1Voicing(), &ampdesign::amp2Voicing() })
         for (int step = 0; step < 19; ++step)
         {
             ampdesign::ModelFigures figures;
-            if (!writeModel(*voicing, step, folder, figures))
+            if (! writeModel (*voicing, step, folder, figures))
                 return 1;
-            table.push_back(figures);
+            table.push_back (figures);
         }
 
-    std::ofstream readme(folder + "/README.md", std::ios::binary | std::ios::trunc);
-    readme << ampdesign::modelsReadme(table);
-    if (!readme)
+    std::ofstream readme (folder + "/README.md", std::ios::binary | std::ios::trunc);
+    readme << ampdesign::modelsReadme (table);
+    if (! readme)
     {
         std::cerr << "make_models: cannot write the README\n";
         return 1;
@@ -124,13 +124,13 @@ int writeModels(const std::string& folder)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--listen")
+    if (argc == 5 && std::string (argv[1]) == "--listen")
     {
         try
         {
-            ampdesign::renderListeningFiles(argv[2], argv[3], argv[4]);
+            ampdesign::renderListeningFiles (argv[2], argv[3], argv[4]);
             return 0;
         }
         catch (const std::exception& error)
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
 
     try
     {
-        return writeModels(argv[1]);
+        return writeModels (argv[1]);
     }
     catch (const std::exception& error)
     {
