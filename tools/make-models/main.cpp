@@ -10,6 +10,7 @@
 #include "ModelFile.h"
 #include "ModelLoader.h"
 #include "ModelsReadme.h"
+#include "dsp/simd/InstructionSet.h"
 
 #include <cmath>
 #include <cstdio>
@@ -126,6 +127,11 @@ int writeModels (const std::string& folder)
 
 int main (int argc, char** argv)
 {
+    // The models' loudness and figures are measured through the engine, whose
+    // kernels round differently on each instruction set: the baseline one
+    // gives the same files on every x86-64 machine.
+    dsp::simd::forceInstructionSet (dsp::simd::InstructionSet::sse2);
+
     if (argc == 5 && std::string (argv[1]) == "--listen")
     {
         try
