@@ -154,6 +154,7 @@ void Trigger::sizeOutputs (size_t numChannels, size_t numFrames)
         levelPower.assign (numChannels, levelFloorPower);
         lastReductionDb.assign (numChannels, closed);
         timeHeld.assign (numChannels, 0.0);
+        channelsRestarted = true;
     }
     for (auto& channel : reductionDb)
         channel.assign (numFrames, closed);
@@ -163,7 +164,16 @@ double** Trigger::processFrames (double** inputs, size_t numChannels, size_t num
 {
     sizeOutputs (numChannels, numFrames);
 
-    const BlockSteps steps = blockSteps (settings, sampleRate, maxReductionDb());
+    const double maxReduction = maxReductionDb();
+    const BlockSteps steps = blockSteps (settings, sampleRate, maxReduction);
+    if (channelsRestarted)
+    {
+        // Channels made ahead of their first block (reserveFrames) were closed
+        // at the depth of the settings of that moment; the constructor's reach
+        // -5400 dB, which kept the gate shut for a sixth of a second or more.
+        std::fill (lastReductionDb.begin(), lastReductionDb.end(), maxReduction);
+        channelsRestarted = false;
+    }
 
     for (size_t channel = 0; channel < numChannels; ++channel)
     {

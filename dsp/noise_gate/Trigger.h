@@ -57,6 +57,9 @@ private:
     double sampleRate = 0.0; // Hz
     std::vector<double> timeHeld; // seconds, per channel
     std::unordered_set<Gain*> attachedGains;
+    // Set when sizeOutputs() restarts the channels: the next block closes them
+    // at the depth of its own settings.
+    bool channelsRestarted = false;
 };
 
 } // namespace dsp::noise_gate

@@ -296,6 +296,26 @@ TEST (NoiseGate, triggerOutputIsBitIdenticalToItsInput)
     EXPECT_EQ (left, leftCopy);
 }
 
+TEST (NoiseGate, channelReservedBeforeItsFirstBlockStartsClosedAtThatBlocksSettings)
+{
+    // The processor reserves the gate's channel while it still has the
+    // constructor's settings (-5400 dB deep) and sets its own just before the
+    // first block: that block must start exactly as a channel made by it.
+    for (double thresholdDb : { -80.0, -99.8, -30.0 })
+    {
+        auto settings = exampleSettings();
+        settings.thresholdDb = thresholdDb;
+        Gate madeByTheBlock (settings);
+        Gate reserved (GateSettings {});
+        reserved.trigger.reserveFrames (1, 8192);
+        reserved.gain.reserveFrames (1, 8192);
+        reserved.trigger.applySettings (settings);
+
+        const auto loud = constant (2048, 0.3);
+        EXPECT_EQ (reserved.run (loud), madeByTheBlock.run (loud)) << "threshold " << thresholdDb;
+    }
+}
+
 TEST (NoiseGate, blocksOfSizesAlreadySeenDoNotAllocate)
 {
     Gate gate;

@@ -232,6 +232,29 @@ TEST_F (SignalChainTest, gateRunsFromItsMinus99Point8Step)
     }
 }
 
+TEST_F (SignalChainTest, gateOpensOnALoudNoteWithinTheFirstBlockAfterPreparing)
+{
+    // The gate's channel is made while preparing, before any threshold is
+    // known; the first note still opens it at the rate of its own threshold.
+    juce::AudioBuffer<float> open;
+    for (float threshold : { -100.0f, -80.0f, -99.8f })
+    {
+        replaceProcessor();
+        useModel (std::make_shared<CountingModel>());
+        setParameter ("noise gate", threshold);
+        prepare (1);
+        const auto output = process (tone (1, 512));
+        if (threshold == -100.0f)
+        {
+            open = output;
+            continue;
+        }
+        // Open after some 250 frames; the bands after the gate still ring with
+        // the onset they were spared, so levels are compared, not samples.
+        EXPECT_NEAR (output.getRMSLevel (0, 300, 212), open.getRMSLevel (0, 300, 212), 0.05f * open.getRMSLevel (0, 300, 212)) << threshold;
+    }
+}
+
 TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
 {
     auto oldModel = std::make_shared<CountingModel> (0.0);
