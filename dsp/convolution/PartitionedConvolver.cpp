@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#if defined(VEXMIRE_HAS_KISSFFT)
 #include <kiss_fftr.h>
-#endif
 
 namespace dsp::convolution
 {
 
-#if defined(VEXMIRE_HAS_KISSFFT)
 // Real FFTs of 2 × partitionFrames points, planned once.
 struct PartitionedConvolver::Fft
 {
@@ -48,14 +45,6 @@ struct PartitionedConvolver::Fft
     kiss_fftr_cfg inverse;
     std::vector<kiss_fft_cpx> bins;
 };
-#else
-// Without an FFT library the whole response runs in direct form.
-struct PartitionedConvolver::Fft
-{
-    void toSpectrum (const float*, float*, int32_t) {}
-    void toTime (const float*, int32_t, float*) {}
-};
-#endif
 
 PartitionedConvolver::PartitionedConvolver (const float* reversedTaps_, size_t tapCount_)
     : reversedTaps (reversedTaps_),
@@ -63,11 +52,7 @@ PartitionedConvolver::PartitionedConvolver (const float* reversedTaps_, size_t t
       kernels (&convolutionKernelsFor (simd::activeInstructionSet())),
       headScratch (partitionFrames)
 {
-#if defined(VEXMIRE_HAS_KISSFFT)
     const bool partitioned = tapCount > partitionFrames;
-#else
-    const bool partitioned = false;
-#endif
     headTaps = partitioned ? partitionFrames : tapCount;
     if (! partitioned)
         return;
