@@ -34,6 +34,12 @@ float heightOf (const juce::Image& image)
     return (float) image.getHeight() / designSize;
 }
 
+// The readouts under the input and output knobs: the default typeface, bold.
+juce::Font readoutFont (float height)
+{
+    return Gui::editorFont (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold);
+}
+
 // Hands the impulse response of list id `id` (1-based) to the audio thread and
 // switches the stage on; an id outside the bank switches it off and leaves the
 // slot alone.
@@ -268,10 +274,10 @@ void CentralComponents::resized()
 
     placeKnob (inputGainKnob, placement::inputKnob);
     placeGainLabel (inputGainLabel, placement::inputGainLabel);
-    inputGainLabel.setFont (juce::Font (scaled (15.0)));
+    inputGainLabel.setFont (readoutFont (scaled (15.0)));
     placeKnob (outputGainKnob, placement::outputKnob);
     placeGainLabel (outputGainLabel, placement::outputGainLabel);
-    outputGainLabel.setFont (juce::Font (scaled (15.0)));
+    outputGainLabel.setFont (readoutFont (scaled (15.0)));
 }
 
 //==============================================================================

@@ -110,6 +110,10 @@ TEST_F (CentralComponentsLayout, labelFontsFollowTheScale)
     EXPECT_FLOAT_EQ (surface->knobValueLabel.getFont().getHeight(), 28.0f);
     EXPECT_FLOAT_EQ (surface->inputGainLabel.getFont().getHeight(), 15.0f);
     EXPECT_FLOAT_EQ (surface->outputGainLabel.getFont().getHeight(), 15.0f);
+
+    // The readouts under the small knobs are bold, as the design draws them.
+    EXPECT_TRUE (surface->inputGainLabel.getFont().isBold());
+    EXPECT_TRUE (surface->outputGainLabel.getFont().isBold());
 }
 
 TEST_F (CentralComponentsLayout, theImpulseResponseGroupHangsFromTheGateImagesWidth)
