@@ -150,6 +150,11 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
     for (auto* label : { &knobNameLabel, &knobValueLabel, &inputGainLabel, &outputGainLabel })
         addAndMakeVisible (*label);
 
+    // The labels lie over their knobs: wheel, click and drag go through to
+    // the knob underneath (or to the surface where no knob is).
+    for (auto* label : { &knobNameLabel, &knobValueLabel, &inputGainLabel, &outputGainLabel })
+        label->setInterceptsMouseClicks (false, false);
+
     inputGainLabel.setJustificationType (juce::Justification::centred);
     outputGainLabel.setJustificationType (juce::Justification::centred);
     knobNameLabel.setJustificationType (juce::Justification::centredBottom);
@@ -258,6 +263,8 @@ void CentralComponents::resized()
     const auto placeRelative = [] (juce::Component& component, placement::Fractions fractions) {
         component.setBoundsRelative (fractions.x, fractions.y, fractions.width, fractions.height);
     };
+
+    mainKnob.hitCircleRadius = units (placement::bigKnobWellRadius) * (float) getWidth();
 
     placeRelative (knobNameLabel, placement::knobNameLabel);
     knobNameLabel.setFont (Gui::editorFont ("Impact", scaled (50.0)));
