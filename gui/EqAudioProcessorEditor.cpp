@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "gui/ImagePlacement.h"
+#include "gui/WindowOnScreen.h"
 #include "processor/EqAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -196,6 +197,11 @@ void EqAudioProcessorEditor::toggleScale()
     setBounds (getX(), getY(), (int) (designWidth * newScale), (int) (designHeight * newScale));
     resized();
     repaint();
+
+    // The standalone window has grown from its top-left corner with the
+    // editor; full size must not leave the gear or the arrows off the screen.
+    if (audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        Gui::keepWindowOnScreen (*this);
 }
 
 void EqAudioProcessorEditor::openAudioSettings()
