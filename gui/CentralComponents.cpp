@@ -34,6 +34,12 @@ float heightOf (const juce::Image& image)
     return (float) image.getHeight() / designSize;
 }
 
+// The readouts under the input and output knobs: the default typeface, bold.
+juce::Font readoutFont (float height)
+{
+    return Gui::editorFont (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold);
+}
+
 // Hands the impulse response of list id `id` (1-based) to the audio thread and
 // switches the stage on; an id outside the bank switches it off and leaves the
 // slot alone.
@@ -144,6 +150,11 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
     for (auto* label : { &knobNameLabel, &knobValueLabel, &inputGainLabel, &outputGainLabel })
         addAndMakeVisible (*label);
 
+    // The labels lie over their knobs: wheel, click and drag go through to
+    // the knob underneath (or to the surface where no knob is).
+    for (auto* label : { &knobNameLabel, &knobValueLabel, &inputGainLabel, &outputGainLabel })
+        label->setInterceptsMouseClicks (false, false);
+
     inputGainLabel.setJustificationType (juce::Justification::centred);
     outputGainLabel.setJustificationType (juce::Justification::centred);
     knobNameLabel.setJustificationType (juce::Justification::centredBottom);
@@ -253,6 +264,8 @@ void CentralComponents::resized()
         component.setBoundsRelative (fractions.x, fractions.y, fractions.width, fractions.height);
     };
 
+    mainKnob.hitCircleRadius = units (placement::bigKnobWellRadius) * (float) getWidth();
+
     placeRelative (knobNameLabel, placement::knobNameLabel);
     knobNameLabel.setFont (Gui::editorFont ("Impact", scaled (50.0)));
     placeRelative (knobValueLabel, placement::knobValueLabel);
@@ -268,10 +281,10 @@ void CentralComponents::resized()
 
     placeKnob (inputGainKnob, placement::inputKnob);
     placeGainLabel (inputGainLabel, placement::inputGainLabel);
-    inputGainLabel.setFont (juce::Font (scaled (15.0)));
+    inputGainLabel.setFont (readoutFont (scaled (15.0)));
     placeKnob (outputGainKnob, placement::outputKnob);
     placeGainLabel (outputGainLabel, placement::outputGainLabel);
-    outputGainLabel.setFont (juce::Font (scaled (15.0)));
+    outputGainLabel.setFont (readoutFont (scaled (15.0)));
 }
 
 //==============================================================================

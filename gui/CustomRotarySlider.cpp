@@ -162,6 +162,16 @@ void CustomRotarySlider::paint (juce::Graphics& g)
                                          .rotated (angle, cx, cy));
 }
 
+bool CustomRotarySlider::hitTest (int x, int y)
+{
+    if (hitCircleRadius <= 0.0f)
+        return juce::Slider::hitTest (x, y);
+
+    // Pixel centres, so that the circle is symmetric about the knob's centre.
+    const juce::Point<float> centre ((float) getWidth() * 0.5f, (float) getHeight() * 0.5f);
+    return centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }) <= hitCircleRadius;
+}
+
 void CustomRotarySlider::valueChanged()
 {
     const auto v = getValue();

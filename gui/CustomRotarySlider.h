@@ -36,6 +36,9 @@ public:
     void paint (juce::Graphics& g) override;
     // Runs on every change of the value, by drag or by the attachment.
     void valueChanged() override;
+    // Within the circle of hitCircleRadius about the knob's centre, or
+    // anywhere in its bounds while that radius is 0.
+    bool hitTest (int x, int y) override;
 
     // The title and value texts that the large knob shows for a title such as
     // "GAIN 1\n", "REVERB\n" or "GATE\n".
@@ -61,6 +64,9 @@ public:
     Gui::PresetPanel* presetPanel;
     juce::Label* nameLabel;
     juce::Label* valueLabel;
+    // Pixels; set by the owner's layout. A round knob in a square leaves
+    // corners of faceplate that must not turn it.
+    float hitCircleRadius = 0.0f;
 
 private:
     // The part of pointerImage that is not fully transparent, with a transparent

@@ -30,7 +30,8 @@ public:
         if (typefaceName == "Arial")
             return load (arialStandIn, BinaryData::LiberationSansRegular_ttf, BinaryData::LiberationSansRegular_ttfSize);
         if (typefaceName == "Impact")
-            return load (impactStandIn, BinaryData::BebasNeueBold_otf, BinaryData::BebasNeueBold_otfSize);
+            return load (impactStandIn, BinaryData::NotoSansExtraCondensedBlack_ttf,
+                         BinaryData::NotoSansExtraCondensedBlack_ttfSize);
         return nullptr;
     }
 
@@ -53,7 +54,7 @@ private:
 JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
 } // namespace
 
-juce::Font editorFont (const juce::String& typefaceName, float height)
+juce::Font editorFont (const juce::String& typefaceName, float height, int styleFlags)
 {
     auto& typefaces = *EmbeddedTypefaces::getInstance();
 
@@ -61,6 +62,6 @@ juce::Font editorFont (const juce::String& typefaceName, float height)
         if (auto standIn = typefaces.standInFor (typefaceName))
             return juce::Font (standIn).withHeight (height);
 
-    return juce::Font (typefaceName, height, juce::Font::plain);
+    return juce::Font (typefaceName, height, styleFlags);
 }
 } // namespace Gui

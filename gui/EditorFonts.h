@@ -6,10 +6,11 @@ namespace Gui
 {
 // Every font the editor asks for by name goes through here. The design names
 // "Arial" and "Impact"; a machine that has the named typeface gets it, one that
-// lacks it gets the embedded stand-in (Liberation Sans for "Arial", Bebas Neue
-// for "Impact"), so the editor looks the same everywhere. Other names are
-// passed to the framework unchanged. The named typefaces come in their plain
-// style; the "Impact" stand-in is Bebas Neue's bold cut, the weight nearest to
-// Impact and the one the artwork's names are drawn with. Message thread.
-juce::Font editorFont (const juce::String& typefaceName, float height);
+// lacks it gets the embedded stand-in (Liberation Sans for "Arial", Noto Sans
+// ExtraCondensed Black for "Impact", a condensed heavy face with lower-case
+// letters, so that units read "dB"), so the editor looks the same everywhere.
+// Other names, the default typeface's among them, are passed to the framework
+// unchanged. styleFlags (juce::Font::bold and so on) apply to the named and the
+// passed typefaces; a stand-in has one embedded style, its own. Message thread.
+juce::Font editorFont (const juce::String& typefaceName, float height, int styleFlags = juce::Font::plain);
 } // namespace Gui

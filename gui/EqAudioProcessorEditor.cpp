@@ -1,7 +1,9 @@
 #include "gui/EqAudioProcessorEditor.h"
 
 #include "BinaryData.h"
+#include "gui/AudioSettingsPanel.h"
 #include "gui/ImagePlacement.h"
+#include "gui/WindowOnScreen.h"
 #include "processor/EqAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -9,6 +11,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -196,6 +199,11 @@ void EqAudioProcessorEditor::toggleScale()
     setBounds (getX(), getY(), (int) (designWidth * newScale), (int) (designHeight * newScale));
     resized();
     repaint();
+
+    // The standalone window has grown from its top-left corner with the
+    // editor; full size must not leave the gear or the arrows off the screen.
+    if (audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        Gui::keepWindowOnScreen (*this);
 }
 
 void EqAudioProcessorEditor::openAudioSettings()
@@ -214,14 +222,21 @@ void EqAudioProcessorEditor::openAudioSettings()
     if (holder == nullptr)
         return;
 
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (holder->deviceManager, 0, 2, 0, 2, true, true, true, true);
-    selector->setLookAndFeel (&settingsLookAndFeel);
-    selector->setSize (settingsWidth, settingsHeight);
+    // The shell mutes the input of a program that could feed back, and its
+    // banner says so; this dialog then has the switch to unmute it.
+    std::optional<juce::Value> muteInput;
+    if (holder->getProcessorHasPotentialFeedbackLoop())
+        muteInput = holder->getMuteInputValue();
+
+    auto panel = std::make_unique<AudioSettingsPanel> (holder->deviceManager, muteInput);
+    panel->setLookAndFeel (&settingsLookAndFeel);
+    panel->setSize (settingsWidth, settingsHeight);
+    panel->fitToSelector();
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Settings";
     options.dialogBackgroundColour = settingsBackground;
-    options.content.setOwned (selector.release());
+    options.content.setOwned (panel.release());
     options.componentToCentreAround = nullptr;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;

@@ -66,6 +66,11 @@ inline constexpr float mainKnobWidthTrim = 0.003f;
 inline constexpr DesignPoint inputKnob { 132.0f, 104.0f };
 inline constexpr DesignPoint outputKnob { 804.0f, 103.5f };
 
+// Radius of the large knob's well in the faceplate, about the knob's centre,
+// in design pixels. The well holds the knob's scale; the knob answers the
+// mouse only within it.
+inline constexpr float bigKnobWellRadius = 238.0f;
+
 // Knob bodies, which the editor paints at these corners (scaled, truncated).
 inline constexpr DesignPoint bigKnobBody { 287.0f, 309.5f };
 inline constexpr DesignPoint inputKnobBody { 131.0f, 104.0f };

@@ -110,6 +110,59 @@ TEST_F (CentralComponentsLayout, labelFontsFollowTheScale)
     EXPECT_FLOAT_EQ (surface->knobValueLabel.getFont().getHeight(), 28.0f);
     EXPECT_FLOAT_EQ (surface->inputGainLabel.getFont().getHeight(), 15.0f);
     EXPECT_FLOAT_EQ (surface->outputGainLabel.getFont().getHeight(), 15.0f);
+
+    // The readouts under the small knobs are bold, as the design draws them.
+    EXPECT_TRUE (surface->inputGainLabel.getFont().isBold());
+    EXPECT_TRUE (surface->outputGainLabel.getFont().isBold());
+}
+
+struct MouseTarget
+{
+    const char* place;
+    juce::Point<float> design; // design units
+    const char* child; // what the mouse reaches there; "surface" for none of the controls
+};
+
+const MouseTarget mouseTargets[] = {
+    { "large knob's title", { 490, 470 }, "mainKnob" },
+    { "large knob's value", { 490, 514 }, "mainKnob" },
+    { "large knob's scale at 12 o'clock", { 490, 273 }, "mainKnob" },
+    { "large knob's scale at its lower left end", { 330, 664 }, "mainKnob" },
+    { "faceplate under P1, in the knob's square", { 262, 274 }, "surface" },
+    { "faceplate right of the ring, in the knob's square", { 667, 681 }, "surface" },
+    { "top of the gain button, in the knob's square", { 266, 750 }, "gainButton" },
+    { "input readout over the input knob", { 159.5f, 150 }, "inputGainKnob" },
+    { "output readout over the output knob", { 831.5f, 150 }, "outputGainKnob" },
+    { "input readout under the input knob", { 159.5f, 174 }, "surface" },
+};
+
+// Labels lie over the knobs and let the mouse through; the large knob
+// answers only within its well, not on the corners of its square.
+TEST_F (CentralComponentsLayout, theMouseReachesTheControlUnderEachPointAtBothScales)
+{
+    openSurface (735);
+    surface->setVisible (true); // as in its editor; an unseen component answers no mouse
+    auto byName = children();
+    byName["surface"] = surface.get();
+
+    for (const double scale : { 0.75, 1.0 })
+    {
+        const int size = (int) (980 * scale);
+        surface->centralScale = scale;
+        surface->setSize (size, size);
+
+        for (const auto& target : mouseTargets)
+        {
+            const juce::Point<int> pixel ((int) (target.design.x * scale), (int) (target.design.y * scale));
+            const auto* reached = surface->getComponentAt (pixel);
+            juce::String reachedName = "another component";
+            for (const auto& [name, child] : byName)
+                if (child == reached)
+                    reachedName = name;
+            EXPECT_EQ (reached, byName.at (target.child))
+                << target.place << " at " << size << " reaches " << reachedName << ", not " << target.child;
+        }
+    }
 }
 
 TEST_F (CentralComponentsLayout, theImpulseResponseGroupHangsFromTheGateImagesWidth)

@@ -2,6 +2,8 @@
 
 #include "gui/EditorFonts.h"
 
+#include <utility>
+
 namespace
 {
 struct FallbackCase
@@ -31,9 +33,30 @@ TEST_P (EditorFontsTest, namedTypefaceWhenInstalledElseTheEmbeddedOne)
         EXPECT_EQ (face->getName(), GetParam().standIn);
 }
 
+// The large knob's units read "dB", not "DB": the face that a design name
+// gives draws lower-case letters of their own, not its capitals again.
+TEST_P (EditorFontsTest, lowerCaseLettersAreNotCapitals)
+{
+    const auto font = Gui::editorFont (GetParam().requested, 28.0f);
+
+    const auto outlineBounds = [&font] (char letter) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, juce::String::charToString ((juce::juce_wchar) letter), 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.getBounds();
+    };
+
+    for (const auto& [lower, upper] : { std::pair { 'd', 'D' }, std::pair { 'b', 'B' } })
+    {
+        EXPECT_FALSE (outlineBounds (lower).isEmpty()) << lower;
+        EXPECT_NE (outlineBounds (lower), outlineBounds (upper)) << "'" << lower << "' is drawn as '" << upper << "'";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (DesignTypefaces, EditorFontsTest,
                           ::testing::Values (FallbackCase { "Arial", "Liberation Sans" },
-                                             FallbackCase { "Impact", "Bebas Neue" }),
+                                             FallbackCase { "Impact", "Noto Sans" }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.requested); });
 
 TEST (EditorFonts, otherNamesPassUnchanged)
@@ -45,5 +68,19 @@ TEST (EditorFonts, otherNamesPassUnchanged)
     const auto font = Gui::editorFont (installed[0], 12.0f);
     EXPECT_EQ (font.getTypefaceName(), installed[0]);
     EXPECT_EQ (font.getTypefacePtr()->getName(), installed[0]);
+}
+
+// The readouts under the input and output knobs: the default typeface in bold.
+TEST (EditorFonts, theDefaultTypefaceKeepsTheStyleAskedFor)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto bold = Gui::editorFont (juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::bold);
+    EXPECT_TRUE (bold.isBold());
+    EXPECT_FLOAT_EQ (bold.getHeight(), 15.0f);
+
+    const auto plain = Gui::editorFont (juce::Font::getDefaultSansSerifFontName(), 15.0f);
+    EXPECT_FALSE (plain.isBold());
+    // Bold is a face of its own, with wider strokes, not a flag that draws nothing.
+    EXPECT_GT (bold.getStringWidthFloat ("0.0 dB"), plain.getStringWidthFloat ("0.0 dB"));
 }
 } // namespace

@@ -231,3 +231,25 @@ void X11Screen::pressEscape() const
     XTestFakeKeyEvent (display, code, False, CurrentTime);
     XFlush (display);
 }
+
+void X11Screen::scroll (unsigned long window, juce::Point<int> position, int notches) const
+{
+    auto* display = connection->display;
+    movePointer (window, position);
+    juce::Thread::sleep (50);
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs (notches); ++i)
+    {
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
+        XFlush (display);
+        juce::Thread::sleep (50);
+    }
+}
+
+juce::Rectangle<int> X11Screen::screenArea() const
+{
+    auto* display = connection->display;
+    const int screen = DefaultScreen (display);
+    return { 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) };
+}

@@ -40,6 +40,13 @@ public:
     // Presses and releases the Escape key on the window that has the focus.
     void pressEscape() const;
 
+    // Turns the mouse wheel at a point of the window by notches, away from
+    // the user (up) for positive counts, as a wheel mouse does: one press
+    // and release of button 4 (up) or 5 (down) per notch.
+    void scroll (unsigned long window, juce::Point<int> position, int notches) const;
+    // The whole screen, the root window's area.
+    juce::Rectangle<int> screenArea() const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;

@@ -9,6 +9,7 @@ namespace
 {
 const char* const displayFontFile = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf";
 const char* const plainFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const knobLabelFontFile = "/usr/share/fonts/truetype/noto/NotoSans-ExtraCondensedBlack.ttf";
 
 juce::Typeface::Ptr loadFace (const char* path)
 {
@@ -23,7 +24,9 @@ juce::Typeface::Ptr loadFace (const char* path)
 }
 } // namespace
 
-ArtFonts::ArtFonts() : displayFace (loadFace (displayFontFile)), plainFace (loadFace (plainFontFile))
+ArtFonts::ArtFonts()
+    : displayFace (loadFace (displayFontFile)), plainFace (loadFace (plainFontFile)),
+      knobLabelFace (loadFace (knobLabelFontFile))
 {
 }
 
@@ -35,6 +38,11 @@ juce::Font ArtFonts::display (float height) const
 juce::Font ArtFonts::plain (float height) const
 {
     return juce::Font (plainFace).withHeight (height);
+}
+
+juce::Font ArtFonts::knobLabel (float height) const
+{
+    return juce::Font (knobLabelFace).withHeight (height);
 }
 
 juce::Path textOutline (const juce::Font& font, const juce::String& text, juce::Point<float> centre, float tracking)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArtFonts.h"
+#include "gui/ImagePlacement.h"
 
 namespace artwork
 {
@@ -20,7 +21,7 @@ struct ArtGeometry
     // Scale ticks around a knob run from −135° to +135°, as its pointer does.
     static constexpr float sweepStart = -2.3561945f, sweepEnd = 2.3561945f;
     static constexpr float bigTickInner = 226.0f, bigTickOuter = 236.0f, bigArcRadius = 242.0f;
-    static constexpr float wellRadius = 238.0f;
+    static constexpr float wellRadius = Gui::placement::bigKnobWellRadius;
 
     // The dark channel behind the plates of a row (index 0: bottom, 1: presets).
     static juce::Rectangle<float> rowChannel (int row);

@@ -110,9 +110,10 @@ void paintEditor (juce::Graphics& g, const ArtFonts& fonts, const std::map<juce:
     paintKnob (g, P::inputKnob(), image (images, ImageCatalogue::smallDialName), state.inputProportion, 0.9f);
     paintKnob (g, P::outputKnob(), image (images, ImageCatalogue::smallDialName), state.outputProportion, 0.9f);
 
-    // The real labels use Impact and the default sans face; these stand in.
-    label (g, fonts.display (50.0f), state.knobName, P::knobNameLabel(), juce::Justification::centredBottom);
-    label (g, fonts.display (28.0f), state.knobValue, P::knobValueLabel(), juce::Justification::centred);
+    // The real labels use Impact, or the editor's stand-in for it, and the
+    // default sans face in bold; these stand in.
+    label (g, fonts.knobLabel (50.0f), state.knobName, P::knobNameLabel(), juce::Justification::centredBottom);
+    label (g, fonts.knobLabel (28.0f), state.knobValue, P::knobValueLabel(), juce::Justification::centred);
     label (g, fonts.plain (12.0f), state.inputText, P::inputGainLabel(), juce::Justification::centred);
     label (g, fonts.plain (12.0f), state.outputText, P::outputGainLabel(), juce::Justification::centred);
 

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "ImageComparison.h"
+#include "X11Screen.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+
+// The standalone program as a user starts it at a first start (a HOME and
+// TMPDIR of its own in the build tree), handled with the real pointer and
+// wheel through the X server.
+class StandaloneControlsTest : public ::testing::Test
+{
+protected:
+    static constexpr int smallEditor = 735, fullEditor = 980;
+    // The shell's notice above the editor that the input is muted.
+    static constexpr int mutedNoticeHeight = 30;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (screen.isOpen()) << "needs an X display (run under xvfb-run)";
+        ASSERT_TRUE (juce::File (VEXMIRE_STANDALONE_PROGRAM).existsAsFile()) << VEXMIRE_STANDALONE_PROGRAM;
+
+        home.deleteRecursively();
+        ASSERT_TRUE (home.getChildFile ("tmp").createDirectory());
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("TMPDIR", home.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+
+        ASSERT_TRUE (program.start (juce::StringArray { VEXMIRE_STANDALONE_PROGRAM }, 0));
+        window = screen.waitForWindow ("Vexmire", 20000);
+        ASSERT_NE (window, 0ul) << "no window titled Vexmire";
+        screen.moveWindow (window, { 0, 0 });
+        ASSERT_TRUE (waitFor ([this] { return screen.screenBounds (window).getWidth() == smallEditor; }))
+            << "window is " << screen.screenBounds (window).toString();
+
+        // The first editor restores its buttons and recalls the first slot's
+        // preset from its timer; the picture is still once that is done.
+        ASSERT_TRUE (waitForStillPicture()) << "the window keeps changing";
+    }
+
+    void TearDown() override
+    {
+        if (program.isRunning())
+            program.kill();
+    }
+
+    static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::Thread::sleep (50);
+        }
+        return true;
+    }
+
+    int editorSize() const { return screen.screenBounds (window).getWidth(); }
+
+    // The editor fills the window's width and its bottom; above it the shell
+    // shows its muted-input notice.
+    juce::Point<int> editorOrigin() const
+    {
+        return { 0, screen.screenBounds (window).getHeight() - editorSize() };
+    }
+
+    // A point or an area of the 980 × 980 design, in window coordinates.
+    juce::Point<int> at (juce::Point<float> design) const
+    {
+        const double scale = editorSize() / 980.0;
+        return editorOrigin() + juce::Point<int> ((int) (design.x * scale), (int) (design.y * scale));
+    }
+
+    juce::Rectangle<int> areaOf (juce::Rectangle<int> design) const
+    {
+        const double scale = editorSize() / 980.0;
+        return juce::Rectangle<int> ((int) (design.getX() * scale), (int) (design.getY() * scale),
+                                     (int) (design.getWidth() * scale), (int) (design.getHeight() * scale))
+               + editorOrigin();
+    }
+
+    juce::Image capture (juce::Rectangle<int> area) const
+    {
+        const auto shot = screen.capture (window);
+        return shot.isValid() ? shot.getClippedImage (area).createCopy() : juce::Image();
+    }
+
+    // The largest difference of a colour channel between two pictures of the
+    // same area. A repaint of an unchanged control may move a colour by one
+    // or two steps where resampled images meet its clip region.
+    static int largestDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return 255;
+        const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto ca = pixelsA.getPixelColour (x, y), cb = pixelsB.getPixelColour (x, y);
+                largest = juce::jmax (largest, std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
+                                      std::abs (ca.getBlue() - cb.getBlue()));
+            }
+        return largest;
+    }
+
+    static bool same (const juce::Image& a, const juce::Image& b) { return largestDifference (a, b) <= repaintNoise; }
+    static constexpr int repaintNoise = 4;
+
+    // The editor but for the meters and lamps, which show the levels.
+    juce::Rectangle<int> editorWithoutMeters() const
+    {
+        return areaOf ({ 0, 160, 980, 820 });
+    }
+
+    // Still means: three captures in a row, 200 ms apart, the same.
+    bool waitForStillPicture() const
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 15000;
+        auto previous = capture (editorWithoutMeters());
+        int stillCount = 0;
+        while (stillCount < 2)
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::Thread::sleep (200);
+            auto next = capture (editorWithoutMeters());
+            stillCount = same (previous, next) ? stillCount + 1 : 0;
+            previous = next;
+        }
+        return true;
+    }
+
+    // Waits until area of the window differs from before.
+    bool waitForChange (juce::Rectangle<int> area, const juce::Image& before) const
+    {
+        return waitFor ([&] { return ! same (capture (area), before); }, 5000);
+    }
+
+    const juce::File home { juce::File (VEXMIRE_GUI_RENDER_DIR).getSiblingFile ("standalone-controls-home") };
+    const juce::File renders { VEXMIRE_GUI_RENDER_DIR };
+    X11Screen screen;
+    juce::ChildProcess program;
+    unsigned long window = 0;
+};
+
+const juce::Rectangle<int> largeKnobDesign { 242, 254, 496, 500 };
+const juce::Rectangle<int> inputKnobDesign { 132, 104, 55, 55 };
+const juce::Rectangle<int> outputKnobDesign { 804, 104, 55, 55 };
+const juce::Rectangle<int> resizeButtonDesign { 914, 922, 56, 55 };
+const juce::Rectangle<int> settingsButtonDesign { 14, 922, 56, 55 };
+
+struct WheelCase
+{
+    const char* place;
+    juce::Point<float> design;
+    juce::Rectangle<int> knob; // design area of the knob that must turn
+};
+
+// The labels lie over their knobs; the lower part of a small knob is under
+// its readout.
+const WheelCase wheelCases[] = {
+    { "input readout over the input knob", { 159.5f, 150.0f }, inputKnobDesign },
+    { "output readout over the output knob", { 831.5f, 150.0f }, outputKnobDesign },
+    { "large knob's title", { 490.0f, 470.0f }, largeKnobDesign },
+    { "large knob's value", { 490.0f, 514.0f }, largeKnobDesign },
+};
+
+TEST_F (StandaloneControlsTest, wheelOverTheReadoutsAndTheTitleTurnsTheKnobUnderneath)
+{
+    for (const auto& wheel : wheelCases)
+    {
+        const auto knob = areaOf (wheel.knob);
+        screen.movePointer (window, at (wheel.design));
+        ASSERT_TRUE (waitForStillPicture()) << wheel.place;
+        const auto before = capture (knob);
+
+        screen.scroll (window, at (wheel.design), 1);
+        EXPECT_TRUE (waitForChange (knob, before)) << "the wheel over the " << wheel.place << " turned nothing";
+    }
+}
+
+TEST_F (StandaloneControlsTest, aClickOnTheFaceplateOutsideTheLargeKnobsWellMovesNothing)
+{
+    // Each inside the knob's square, outside the well that holds its scale.
+    const juce::Point<float> faceplatePoints[] = { { 262.0f, 274.0f }, { 667.0f, 681.0f }, { 262.0f, 734.0f } };
+    const auto gear = areaOf (settingsButtonDesign);
+
+    for (const auto point : faceplatePoints)
+    {
+        screen.movePointer (window, at (point));
+        ASSERT_TRUE (waitForStillPicture());
+        const auto before = capture (editorWithoutMeters());
+        const auto gearBefore = capture (gear);
+
+        screen.click (window, at (point));
+        // The pointer then enters the gear, whose hover image shows once the
+        // program has handled the click before it.
+        screen.movePointer (window, gear.getCentre());
+        ASSERT_TRUE (waitForChange (gear, gearBefore)) << "the gear shows no hover image";
+        screen.movePointer (window, at (point));
+        ASSERT_TRUE (waitForStillPicture());
+
+        EXPECT_LE (largestDifference (capture (editorWithoutMeters()), before), repaintNoise)
+            << "a click at " << point.toString() << " changed the editor";
+    }
+}
+
+TEST_F (StandaloneControlsTest, fullSizeStaysOnTheScreen)
+{
+    const auto screenArea = screen.screenArea();
+    // Low and right on the screen: the small window fits, the full one would
+    // run past the bottom and the right edge.
+    const auto small = screen.screenBounds (window);
+    const juce::Point<int> corner (screenArea.getRight() - small.getWidth() - 100,
+                                   screenArea.getBottom() - small.getHeight() - 20);
+    screen.moveWindow (window, corner);
+    ASSERT_TRUE (waitFor ([&] { return screen.screenBounds (window).getPosition() == corner; }));
+
+    screen.click (window, areaOf (resizeButtonDesign).getCentre());
+    ASSERT_TRUE (waitFor ([this] { return editorSize() == fullEditor; })) << screen.screenBounds (window).toString();
+
+    // It is moved right after it has grown.
+    const bool onScreen = waitFor ([&] { return screenArea.contains (screen.screenBounds (window)); }, 3000);
+    const auto full = screen.screenBounds (window);
+    ASSERT_TRUE (onScreen) << "the full-size window " << full.toString() << " runs off the screen " << screenArea.toString();
+    ASSERT_TRUE (waitForStillPicture());
+
+    // The arrows are on the screen and take it back to the small size, which
+    // fits where the window now is.
+    screen.click (window, areaOf (resizeButtonDesign).getCentre());
+    ASSERT_TRUE (waitFor ([this] { return editorSize() == smallEditor; })) << screen.screenBounds (window).toString();
+    EXPECT_EQ (screen.screenBounds (window).getPosition(), full.getPosition());
+}
+
+TEST_F (StandaloneControlsTest, theGearsDialogHasTheSwitchThatUnmutesTheInput)
+{
+    // A first start mutes the input and says so above the editor.
+    ASSERT_EQ (screen.screenBounds (window).getHeight(), smallEditor + mutedNoticeHeight);
+
+    screen.click (window, areaOf (settingsButtonDesign).getCentre());
+    const auto dialog = screen.waitForWindow ("Settings", 5000);
+    ASSERT_NE (dialog, 0ul) << "no window titled Settings";
+    // The content is 500 pixels wide; the dialog may add a border.
+    ASSERT_TRUE (waitFor ([&] { return std::abs (screen.screenBounds (dialog).getWidth() - 500) <= 4; }));
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (ImageComparison::writePng (screen.capture (dialog), renders.getChildFile ("standalone-settings-mute.png")));
+
+    // The switch is the top row: from 35 % of the width, 12 to 36 pixels down.
+    const juce::Point<int> muteSwitch (500 * 35 / 100 + 10, 24);
+    screen.click (dialog, muteSwitch);
+    EXPECT_TRUE (waitFor ([&] { return screen.screenBounds (window).getHeight() == smallEditor; }))
+        << "the notice is still there: the input stays muted";
+
+    screen.click (dialog, muteSwitch);
+    EXPECT_TRUE (waitFor ([&] { return screen.screenBounds (window).getHeight() == smallEditor + mutedNoticeHeight; }))
+        << "the input is not muted again";
+
+    screen.pressEscape();
+    EXPECT_TRUE (waitFor ([this] { return screen.findWindow ("Settings") == 0; })) << "the dialog is still open";
+    EXPECT_TRUE (program.isRunning());
+}
+
+} // namespace
