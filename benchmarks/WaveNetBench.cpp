@@ -1,4 +1,4 @@
-#include "dsp/simd/InstructionSet.h"
+#include "simd/InstructionSet.h"
 #include "neural/wavenet/WaveNet.h"
 
 #include <benchmark/benchmark.h>
@@ -61,19 +61,19 @@ void BM_WaveNetStandard (benchmark::State& state)
 }
 
 // With the kernels of one instruction set, for comparing them on one machine.
-void BM_WaveNetWithKernels (benchmark::State& state, dsp::simd::InstructionSet instructionSet)
+void BM_WaveNetWithKernels (benchmark::State& state, simd::InstructionSet instructionSet)
 {
-    const auto widest = dsp::simd::activeInstructionSet();
-    if (! dsp::simd::forceInstructionSet (instructionSet))
+    const auto widest = simd::activeInstructionSet();
+    if (! simd::forceInstructionSet (instructionSet))
     {
         state.SkipWithError ("this machine cannot run these kernels");
         return;
     }
     runStandardWaveNet (state);
-    dsp::simd::forceInstructionSet (widest);
+    simd::forceInstructionSet (widest);
 }
 
 BENCHMARK (BM_WaveNetStandard)->Arg (64)->Arg (512)->Arg (2048);
-BENCHMARK_CAPTURE (BM_WaveNetWithKernels, sse2, dsp::simd::InstructionSet::sse2)->Arg (512);
-BENCHMARK_CAPTURE (BM_WaveNetWithKernels, avx2, dsp::simd::InstructionSet::avx2)->Arg (512);
-BENCHMARK_CAPTURE (BM_WaveNetWithKernels, avx512, dsp::simd::InstructionSet::avx512)->Arg (512);
+BENCHMARK_CAPTURE (BM_WaveNetWithKernels, sse2, simd::InstructionSet::sse2)->Arg (512);
+BENCHMARK_CAPTURE (BM_WaveNetWithKernels, avx2, simd::InstructionSet::avx2)->Arg (512);
+BENCHMARK_CAPTURE (BM_WaveNetWithKernels, avx512, simd::InstructionSet::avx512)->Arg (512);

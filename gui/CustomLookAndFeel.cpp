@@ -1,35 +1,13 @@
 #include "gui/CustomLookAndFeel.h"
 
-#include "gui/EditorFonts.h"
-
 namespace Gui
 {
 namespace
 {
 constexpr float heightFactor = 0.5f;
-const juce::Colour background (0xff282828);
+constexpr bool darkListBoxes = false;
+constexpr std::optional<float> labelHeight; // none: labels keep their own fonts
 } // namespace
 
-CustomLookAndFeel::CustomLookAndFeel()
-{
-    setColour (juce::ComboBox::backgroundColourId, background);
-    setColour (juce::PopupMenu::backgroundColourId, background);
-    setColour (juce::TextButton::buttonColourId, background);
-}
-
-juce::Font CustomLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
-{
-    return editorFont ("Arial", (float) buttonHeight * heightFactor);
-}
-
-juce::Font CustomLookAndFeel::getPopupMenuFont()
-{
-    return editorFont ("Arial", rememberedBoxHeight * heightFactor);
-}
-
-juce::Font CustomLookAndFeel::getComboBoxFont (juce::ComboBox& box)
-{
-    rememberedBoxHeight = (float) box.getHeight();
-    return editorFont ("Arial", rememberedBoxHeight * heightFactor);
-}
+CustomLookAndFeel::CustomLookAndFeel() : DarkArialLookAndFeel ({ heightFactor, darkListBoxes, labelHeight }) {}
 } // namespace Gui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/simd/InstructionSet.h"
+#include "simd/InstructionSet.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@ namespace dsp::convolution
 {
 namespace
 {
-#include "dsp/simd/FloatPackets.inc"
+#include "simd/FloatPackets.inc"
 #include "dsp/convolution/ConvolutionKernelBody.inc"
 } // namespace
 

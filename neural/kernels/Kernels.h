@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/simd/InstructionSet.h"
+#include "simd/InstructionSet.h"
 
 #include <cstdint>
 
@@ -23,7 +23,7 @@ struct ProductTerm
 // different instruction sets. None allocates; any thread may call them.
 struct KernelTable
 {
-    dsp::simd::InstructionSet instructionSet;
+    simd::InstructionSet instructionSet;
 
     // For every column j from 0 to numColumns - 1:
     //   output(:, j) = bias + addend(:, j) + sum over the terms of weights * input(:, j)
@@ -62,9 +62,9 @@ struct KernelTable
 bool fusedProductSupports (int32_t rows) noexcept;
 
 // The kernels built for instructionSet, which the machine must be able to run.
-const KernelTable& kernelsFor (dsp::simd::InstructionSet instructionSet) noexcept;
+const KernelTable& kernelsFor (simd::InstructionSet instructionSet) noexcept;
 
-// kernelsFor(dsp::simd::activeInstructionSet()): what a model picks when it is built.
+// kernelsFor(simd::activeInstructionSet()): what a model picks when it is built.
 const KernelTable& activeKernels() noexcept;
 
 } // namespace neural::kernels

@@ -8,7 +8,7 @@ namespace neural::kernels
 {
 namespace
 {
-#include "dsp/simd/FloatPackets.inc"
+#include "simd/FloatPackets.inc"
 
 // With fused multiply-adds the fit stays below 1 up to this input.
 constexpr float tanhClamp = 7.99881172180175781f;
@@ -34,7 +34,7 @@ void fusedProductTanhAvx2 (int32_t rows, const float* bias, const ProductTerm* t
 
 const KernelTable& avx2Kernels() noexcept
 {
-    static constexpr KernelTable table { dsp::simd::InstructionSet::avx2, fusedProductAvx2, fusedProductTanhAvx2, tanhValues<Avx2Floats>,
+    static constexpr KernelTable table { simd::InstructionSet::avx2, fusedProductAvx2, fusedProductTanhAvx2, tanhValues<Avx2Floats>,
                                          tanhAccumulateValues<Avx2Floats> };
     return table;
 }

@@ -13,7 +13,7 @@ namespace neural::kernels
 {
 namespace
 {
-#include "dsp/simd/FloatPackets.inc"
+#include "simd/FloatPackets.inc"
 
 constexpr float tanhClamp = 7.99881172180175781f;
 
@@ -41,7 +41,7 @@ const KernelTable& avx512Kernels() noexcept
 {
     // No fused tanh product: with sixteen-wide packets the separate pass of
     // tanhAccumulate measured faster (3.4 against 2.8 M samples/s).
-    static constexpr KernelTable table { dsp::simd::InstructionSet::avx512, fusedProductAvx512, nullptr,
+    static constexpr KernelTable table { simd::InstructionSet::avx512, fusedProductAvx512, nullptr,
                                          tanhValues<Avx512Floats>, tanhAccumulateValues<Avx512Floats> };
     return table;
 }

@@ -7,7 +7,7 @@ namespace neural::kernels
 {
 namespace
 {
-#include "dsp/simd/FloatPackets.inc"
+#include "simd/FloatPackets.inc"
 
 // Without FMA each step rounds, and the fit stays below 1 up to this input.
 constexpr float tanhClamp = 7.90531110763549805f;
@@ -33,7 +33,7 @@ void fusedProductTanhSse2 (int32_t rows, const float* bias, const ProductTerm* t
 
 const KernelTable& sse2Kernels() noexcept
 {
-    static constexpr KernelTable table { dsp::simd::InstructionSet::sse2, fusedProductSse2, fusedProductTanhSse2, tanhValues<Sse2Floats>,
+    static constexpr KernelTable table { simd::InstructionSet::sse2, fusedProductSse2, fusedProductTanhSse2, tanhValues<Sse2Floats>,
                                          tanhAccumulateValues<Sse2Floats> };
     return table;
 }

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "ImageComparison.h"
 
 #include "gui/CustomLookAndFeel.h"
 #include "gui/CustomLookAndFeel1.h"
@@ -119,6 +120,52 @@ TEST_P (LookAndFeelTest, backgroundsAreDarkGrey)
     const auto frameworkList = juce::LookAndFeel_V4().findColour (juce::ListBox::backgroundColourId);
     EXPECT_EQ (look->findColour (juce::ListBox::backgroundColourId),
                GetParam().setsListBackground ? darkGrey : frameworkList);
+}
+
+struct NumberedRows : juce::ListBoxModel
+{
+    int getNumRows() override { return 4; }
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
+    {
+        if (selected)
+            g.fillAll (juce::Colours::steelblue);
+        g.setColour (juce::Colours::white);
+        g.drawText ("Row " + juce::String (row), 0, 0, width, height, juce::Justification::centredLeft);
+    }
+};
+
+// Pixel for pixel against the framework's own look given by hand the label
+// font and list background that the look under test stands for: whatever else
+// the look leaves to the framework must draw unchanged.
+TEST_P (LookAndFeelTest, labelsAndListBoxesDrawAsTheFrameworkWithOnlyTheLooksFontAndBackground)
+{
+    juce::LookAndFeel_V4 framework;
+    if (GetParam().setsListBackground)
+        framework.setColour (juce::ListBox::backgroundColourId, darkGrey);
+
+    const auto renderWith = [] (juce::Component& component, juce::LookAndFeel& lookToUse, juce::Rectangle<int> bounds) {
+        component.setLookAndFeel (&lookToUse);
+        component.setBounds (bounds);
+        const auto image = ControlTest::render (component);
+        component.setLookAndFeel (nullptr);
+        return image;
+    };
+    const auto expectSamePixels = [] (const juce::Image& drawn, const juce::Image& expected) {
+        ASSERT_EQ (drawn.getBounds(), expected.getBounds());
+        EXPECT_EQ (ImageComparison::meanDifference (drawn, drawn.getBounds(), expected), 0.0);
+    };
+
+    juce::Label label ("label", "Ggyy 42 Label");
+    label.setFont (juce::Font (30.0f, juce::Font::bold));
+    const auto drawnLabel = renderWith (label, *look, { 0, 0, 240, 40 });
+    if (GetParam().setsLabelFont)
+        label.setFont (Gui::editorFont ("Arial", 16.0f));
+    expectSamePixels (drawnLabel, renderWith (label, framework, { 0, 0, 240, 40 }));
+
+    NumberedRows rows;
+    juce::ListBox list ("list", &rows);
+    list.selectRow (1);
+    expectSamePixels (renderWith (list, *look, { 0, 0, 200, 130 }), renderWith (list, framework, { 0, 0, 200, 130 }));
 }
 
 INSTANTIATE_TEST_SUITE_P (BothClasses, LookAndFeelTest, ::testing::ValuesIn (lookCases),

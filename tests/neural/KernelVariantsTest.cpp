@@ -3,7 +3,7 @@
 #include "neural/kernels/Kernels.h"
 #include "neural/wavenet/WaveNet.h"
 
-#include "../dsp/ForcedInstructionSet.h"
+#include "tests/support/ForcedInstructionSet.h"
 #include "ReferenceWaveNet.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 namespace
 {
-using dsp::simd::InstructionSet;
+using simd::InstructionSet;
 using vexmire::test::allInstructionSets;
 using vexmire::test::ForcedInstructionSet;
 
@@ -60,9 +60,9 @@ TEST (KernelVariants, tanhStaysWithinItsDocumentedErrorAndNeverPassesOne)
 
     for (const auto& bound : bounds)
     {
-        if (! dsp::simd::canRun (bound.instructionSet))
+        if (! simd::canRun (bound.instructionSet))
             continue;
-        SCOPED_TRACE (dsp::simd::nameOf (bound.instructionSet));
+        SCOPED_TRACE (simd::nameOf (bound.instructionSet));
         auto results = values;
         neural::kernels::kernelsFor (bound.instructionSet).tanh (results.data(), static_cast<int32_t> (results.size()));
         for (size_t i = 0; i < values.size(); ++i)
@@ -120,7 +120,7 @@ TEST (KernelVariants, everyRunnableVariantRunsTheNetworkAlike)
             ForcedInstructionSet scope (instructionSet);
             if (! scope.forced)
                 continue;
-            SCOPED_TRACE (dsp::simd::nameOf (instructionSet));
+            SCOPED_TRACE (simd::nameOf (instructionSet));
             neural::wavenet::WaveNet model (configs, 1.0f, false, weights, 48000.0);
             model.warmUp();
             std::vector<double> output = input;

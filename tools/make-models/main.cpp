@@ -10,7 +10,7 @@
 #include "ModelFile.h"
 #include "ModelLoader.h"
 #include "ModelsReadme.h"
-#include "dsp/simd/InstructionSet.h"
+#include "simd/InstructionSet.h"
 
 #include <cmath>
 #include <cstdio>
@@ -130,7 +130,7 @@ int main (int argc, char** argv)
     // The models' loudness and figures are measured through the engine, whose
     // kernels round differently on each instruction set: the baseline one
     // gives the same files on every x86-64 machine.
-    dsp::simd::forceInstructionSet (dsp::simd::InstructionSet::sse2);
+    simd::forceInstructionSet (simd::InstructionSet::sse2);
 
     if (argc == 5 && std::string (argv[1]) == "--listen")
     {

@@ -1,9 +1,9 @@
 // Every kernel variant the machine can run gives the same cabinet output.
 #include "dsp/ImpulseResponse.h"
 #include "dsp/convolution/ConvolutionKernels.h"
-#include "dsp/simd/InstructionSet.h"
+#include "simd/InstructionSet.h"
 
-#include "ForcedInstructionSet.h"
+#include "tests/support/ForcedInstructionSet.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace
 {
-using dsp::simd::InstructionSet;
+using simd::InstructionSet;
 
 using vexmire::test::ForcedInstructionSet;
 
@@ -29,15 +29,7 @@ std::vector<double> noise (size_t count, uint32_t seed)
     return samples;
 }
 
-TEST (InstructionSet, baselineIsAlwaysRunnableAndTheChoiceIsOneTheMachineRuns)
-{
-    EXPECT_TRUE (dsp::simd::canRun (InstructionSet::sse2));
-    EXPECT_TRUE (dsp::simd::canRun (dsp::simd::activeInstructionSet()));
-    if (dsp::simd::canRun (InstructionSet::avx512))
-        EXPECT_TRUE (dsp::simd::canRun (InstructionSet::avx2));
-}
-
-TEST (InstructionSet, everyRunnableVariantConvolvesLikeTheDirectForm)
+TEST (ConvolutionKernelVariants, everyRunnableVariantConvolvesLikeTheDirectForm)
 {
     const auto response = noise (8192, 3);
     dsp::IrSampleData data;
@@ -52,7 +44,7 @@ TEST (InstructionSet, everyRunnableVariantConvolvesLikeTheDirectForm)
         if (! scope.forced)
             continue;
         ++variantsRun;
-        SCOPED_TRACE (dsp::simd::nameOf (instructionSet));
+        SCOPED_TRACE (simd::nameOf (instructionSet));
         EXPECT_EQ (dsp::convolution::convolutionKernelsFor (instructionSet).instructionSet, instructionSet);
 
         dsp::ImpulseResponse impulseResponse (data, 48000.0);

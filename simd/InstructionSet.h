@@ -1,6 +1,6 @@
 #pragma once
 
-namespace dsp::simd
+namespace simd
 {
 
 // The instruction sets the hot kernels come in. Everything else is built for
@@ -29,4 +29,4 @@ InstructionSet activeInstructionSet() noexcept;
 // Returns false, changing nothing, when the machine cannot run it.
 bool forceInstructionSet (InstructionSet instructionSet) noexcept;
 
-} // namespace dsp::simd
+} // namespace simd

@@ -1,4 +1,4 @@
-#include "dsp/simd/InstructionSet.h"
+#include "simd/InstructionSet.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <intrin.h>
 #endif
 
-namespace dsp::simd
+namespace simd
 {
 namespace
 {
@@ -120,4 +120,4 @@ bool forceInstructionSet (InstructionSet instructionSet) noexcept
     return true;
 }
 
-} // namespace dsp::simd
+} // namespace simd
