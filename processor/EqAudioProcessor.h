@@ -246,8 +246,10 @@ public:
 
     // dB: the 140, 400 and 5750 Hz bands; the editor writes these, never the bands. [audio]
     std::array<std::atomic<float>, 3> toneBandGains { { { 0.0f }, { 0.0f }, { 0.0f } } };
-    std::atomic<float> inputLevelDb { 0.0f }; // [audio] written by the audio callback
-    std::atomic<float> outputLevelDb { 0.0f }; // [audio] written by the audio callback
+    // At the meters' floor until the audio callback writes them, so that a
+    // program without audio shows empty meters and dark clip lamps. [audio]
+    std::atomic<float> inputLevelDb { SignalChainConstants::meterFloorDb };
+    std::atomic<float> outputLevelDb { SignalChainConstants::meterFloorDb };
 
     // Looked up once; the audio callback reads the values through them. [audio]
     const AudioParameters audioParameters { AudioParameters::find (parameterState) };
