@@ -233,30 +233,43 @@ void PresetPanel::loadPresetList (bool clearSelection, juce::NotificationType no
     selectPresetAtIndex (presetNames.indexOf (current), notification);
 }
 
-void PresetPanel::selectPresetByName (const juce::String& name, bool quiet)
+PresetPanel::PresetItem PresetPanel::findPresetItem (const juce::String& name)
 {
     for (auto* box : { &factoryPresetBox, &customPresetBox })
-    {
         for (int index = 0; index < box->getNumItems(); ++index)
-        {
-            if (box->getItemText (index) != name)
-                continue;
+            if (box->getItemText (index) == name)
+                return { box, index };
 
-            auto& other = box == &factoryPresetBox ? customPresetBox : factoryPresetBox;
+    return {};
+}
 
-            if (quiet)
-            {
-                box->setSelectedItemIndex (index, juce::dontSendNotification);
-                other.setSelectedId (0, juce::dontSendNotification);
-            }
-            else
-            {
-                // The change handler clears the other list when it applies the preset.
-                box->setSelectedItemIndex (index, juce::sendNotificationAsync);
-            }
-            return;
-        }
+void PresetPanel::selectPresetByName (const juce::String& name, bool quiet)
+{
+    const auto item = findPresetItem (name);
+    if (item.box == nullptr)
+        return;
+
+    if (quiet)
+    {
+        auto& other = item.box == &factoryPresetBox ? customPresetBox : factoryPresetBox;
+        item.box->setSelectedItemIndex (item.index, juce::dontSendNotification);
+        other.setSelectedId (0, juce::dontSendNotification);
     }
+    else
+    {
+        // The change handler clears the other list when it applies the preset.
+        item.box->setSelectedItemIndex (item.index, juce::sendNotificationAsync);
+    }
+}
+
+void PresetPanel::choosePresetByName (const juce::String& name)
+{
+    const auto item = findPresetItem (name);
+    if (item.box == nullptr || item.box->getSelectedItemIndex() == item.index)
+        return;
+
+    item.box->setSelectedItemIndex (item.index, juce::dontSendNotification);
+    comboBoxChanged (item.box);
 }
 
 } // namespace Gui

@@ -39,6 +39,11 @@ public:
     // the change handler applies it. An unknown name does nothing.
     void selectPresetByName (const juce::String& name, bool quiet);
 
+    // Chooses the item named `name` (factory list first) and applies it now,
+    // as a choice in the list does. An unknown name, or the item already
+    // selected, does nothing.
+    void choosePresetByName (const juce::String& name);
+
     // Refills both lists from the manager. clearSelection leaves both without
     // a selection; otherwise the current preset is selected with `notification`.
     void loadPresetList (bool clearSelection, juce::NotificationType notification);
@@ -72,6 +77,13 @@ public:
     EqAudioProcessor* processor;
 
 private:
+    struct PresetItem
+    {
+        juce::ComboBox* box = nullptr; // null: no item has the name
+        int index = -1;
+    };
+    PresetItem findPresetItem (const juce::String& name);
+
     void configureButton (juce::Button& button, const juce::String& text);
     void configureBox (juce::ComboBox& box, const juce::String& textWhenNothingSelected);
 

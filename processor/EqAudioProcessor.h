@@ -187,6 +187,14 @@ public:
     void syncImpulseResponseWithState();
 
     //==============================================================================
+    // Whether anything has changed the processor since it was built (message thread).
+
+    // True while the state tree is still the one the constructor made (no host
+    // state restored, no preset applied) and every parameter holds its
+    // default. Only then may a newly opened editor recall a preset of its own.
+    bool isAsConstructed() const;
+
+    //==============================================================================
     // Main-knob selection (message thread).
 
     // Makes the open editor click the bottom button of "currentMainKnobID", so
@@ -308,6 +316,10 @@ public:
     CustomIrScanner customIrScanner;
 
 private:
+    // The state tree as the constructor left it; a restore or a preset puts
+    // another tree in its place. Read by isAsConstructed() only.
+    juce::ValueTree constructedState;
+
     // One slice of at most maxBlockSize frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);
 
