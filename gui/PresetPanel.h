@@ -20,7 +20,8 @@ namespace Gui
 // editor) into line with the applied state.
 //
 // Message thread only. The manager, the processor and the two labels belong to
-// others and outlive the strip. It never shows a message to the user.
+// others and outlive the strip. Its one message to the user refuses a name
+// that cannot be saved.
 class PresetPanel : public juce::Component,
                     public juce::Button::Listener,
                     public juce::ComboBox::Listener
@@ -59,9 +60,19 @@ public:
     // The save dialog's completion: records the user-interface state in the
     // tree, writes the preset named after `chosen` into the preset folder
     // (whatever folder was chosen) and refills the lists. A cancelled dialog
-    // (no file) or a name that cannot be a preset file writes nothing.
+    // (no file) writes nothing. A name that cannot be saved (presetNameProblem:
+    // a path separator, a factory preset's name, no possible file name)
+    // changes nothing at all and is refused with a message, from which the
+    // user may open the save dialog again.
     void saveChosenPreset (const juce::File& chosen);
     void saveChooserCallback (const juce::FileChooser& chooser);
+
+    // The save dialog, asynchronous; it replaces one still open.
+    void openSaveDialog();
+
+    // The refusal's message, while it is shown; its "Choose another name"
+    // opens the save dialog again.
+    juce::Component::SafePointer<juce::AlertWindow> refusal;
 
     int presetTargetSlot = 1; // 1 to 5: the slot named after the next preset chosen in a list
 
@@ -83,6 +94,8 @@ private:
         int index = -1;
     };
     PresetItem findPresetItem (const juce::String& name);
+
+    void refuseName (const juce::String& problem);
 
     void configureButton (juce::Button& button, const juce::String& text);
     void configureBox (juce::ComboBox& box, const juce::String& textWhenNothingSelected);
