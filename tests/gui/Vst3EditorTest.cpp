@@ -371,7 +371,7 @@ TEST_F (Vst3EditorOverRestoredStateTest, openingTheEditorChangesNoParameterAndNo
         ASSERT_GT (c.chunk.getSize(), 0u);
 
         // The same session in an instance that never has an editor and in
-        // one whose window is opened, left open a while and closed.
+        // one whose window is opened, left open a while and closed, twice.
         auto withoutEditor = createPreparedInstance();
         ASSERT_NE (withoutEditor, nullptr);
         withoutEditor->setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
@@ -380,10 +380,14 @@ TEST_F (Vst3EditorOverRestoredStateTest, openingTheEditorChangesNoParameterAndNo
         instance->setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
         const auto presetName = stateProperty ("presetName");
 
-        openEditor();
-        ASSERT_TRUE (waitUntilLit (p1Design)) << "the editor never showed its stored slot";
-        runMessageLoop (500);
-        closeEditor();
+        // Opened, and opened again as a host does when the user reopens the window.
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            openEditor();
+            ASSERT_TRUE (waitUntilLit (p1Design)) << "the editor never showed its stored slot";
+            runMessageLoop (500);
+            closeEditor();
+        }
 
         EXPECT_EQ (parameterValues (*instance), parameterValues (*withoutEditor));
         EXPECT_EQ (stateProperty ("presetName"), presetName);
