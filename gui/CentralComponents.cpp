@@ -331,7 +331,7 @@ void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool progr
     }
     else if (processor.bottomButtonRestorePending)
     {
-        // The restore's second click only ends the restore.
+        // A repeat click before the editor's restore has run only ends it.
         processor.bottomButtonRestorePending = false;
     }
     else
