@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
 #include <pthread.h>
 #include <sched.h>
 
@@ -95,6 +96,19 @@ protected:
         return shot;
     }
 
+    // Has the X server ask the program to redraw its whole window, as after
+    // it was uncovered. JUCE's renderer draws a scaled image a step apart at
+    // some pixels depending on the area one paint covers; which areas the X
+    // server asked for while the window came up is chance.
+    void exposeWholeWindow() const
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XClearArea (display, (::Window) window, 0, 0, 0, 0, True);
+            XCloseDisplay (display);
+        }
+    }
+
     static bool samePixels (const juce::Image& a, const juce::Image& b)
     {
         if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
@@ -113,8 +127,9 @@ protected:
         return count;
     }
 
-    // The window once it has stopped changing outside its level displays:
-    // the same for a whole second of captures. Invalid after timeoutMs.
+    // The window once it holds the editor and has stopped changing outside
+    // its level displays: the same for a whole second of captures. Invalid
+    // after timeoutMs.
     juce::Image settledWindow (int timeoutMs = 20000) const
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -123,6 +138,10 @@ protected:
         while (juce::Time::getMillisecondCounter() < end)
         {
             juce::Thread::sleep (250);
+            // The shell shows its window before the editor has given it its size.
+            const auto bounds = screen.screenBounds (window);
+            if (bounds.getWidth() != editorSize || bounds.getHeight() < editorSize)
+                continue;
             const auto shot = captureWithoutLevels();
             sameInARow = samePixels (shot, last) ? sameInARow + 1 : 0;
             if (sameInARow == 4)
@@ -220,6 +239,8 @@ TEST_F (StandaloneStartTest, tenLaunchesOnTwoBusyCoresOpenTheSameFirstWindow)
         SCOPED_TRACE ("launch " + juce::String (run));
         launch ({ "taskset", "-c", coreList });
         ASSERT_TRUE (settledWindow().isValid()) << "the window never settled";
+        exposeWholeWindow();
+        ASSERT_TRUE (settledWindow().isValid()) << "the window never settled after a redraw";
         const auto shot = captureWithoutLevels();
         EXPECT_TRUE (ImageComparison::writePng (shot, renders.getChildFile ("standalone-launch-" + juce::String (run) + ".png")));
         quit();
@@ -240,7 +261,7 @@ TEST_F (StandaloneStartTest, tenLaunchesOnTwoBusyCoresOpenTheSameFirstWindow)
         }
         distinct.push_back ({ shot, run });
     }
-    std::cout << distinct.size() << " different first windows in 10 launches" << std::endl;
+    std::cout << distinct.size() << (distinct.size() == 1 ? " first window" : " different first windows") << " in 10 launches" << std::endl;
 }
 
 } // namespace
