@@ -160,17 +160,8 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
     knobNameLabel.setJustificationType (juce::Justification::centredBottom);
     knobValueLabel.setJustificationType (juce::Justification::centred);
 
-    // 11: a surface built after an earlier one of this processor was closed
-    // restores the stored buttons itself; the first one leaves that to the
-    // editor's timer.
-    if (! processor.skipButtonRestore)
-    {
-        if (juce::isPositiveAndBelow (processor.mainKnobIndex, bottomButtons.size()))
-            bottomButtons[processor.mainKnobIndex]->triggerClick();
-
-        if (juce::isPositiveAndBelow (processor.lastPresetSlot, presetSlotButtons.size()))
-            presetSlotButtons[processor.lastPresetSlot]->triggerClick();
-    }
+    // 11: the stored buttons are shown by restoreStoredButtons(), which the
+    // editor calls once it is open.
 
     // 12
     factoryIrBox->setLookAndFeel (&irLookAndFeel);
@@ -353,7 +344,7 @@ void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool progr
     }
     else if (processor.bottomButtonRestorePending)
     {
-        // The restore's second click only ends the restore.
+        // A repeat click before the editor's restore has run only ends it.
         processor.bottomButtonRestorePending = false;
     }
     else
@@ -420,7 +411,7 @@ void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
     else if (processor.presetButtonRestorePending)
     {
         processor.presetButtonRestorePending = false;
-        selectSlotPreset (clicked, restoreQuietly);
+        selectSlotPreset (clicked, true);
     }
     else if (isStandalone || processor.skipButtonRestore)
     {
@@ -440,15 +431,66 @@ void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
     parameterState.state.setProperty ("lastPresetButton", index, nullptr);
 }
 
-void CentralComponents::restoreSelectedButtons (int bottomIndex, int slotIndex, bool quiet)
+void CentralComponents::restoreStoredButtons()
 {
-    restoreQuietly = quiet;
+    if (restoreStarted)
+        return;
+    restoreStarted = true;
 
-    if (juce::isPositiveAndBelow (bottomIndex, bottomButtons.size()))
-        bottomButtons[bottomIndex]->triggerClick();
+    processor.bottomButtonRestorePending = false;
+    processor.presetButtonRestorePending = false;
 
-    if (juce::isPositiveAndBelow (slotIndex, presetSlotButtons.size()))
-        presetSlotButtons[slotIndex]->triggerClick();
+    const int slot = processor.lastPresetSlot;
+    if (processor.isAsConstructed() && juce::isPositiveAndBelow (slot, presetSlotButtons.size()))
+    {
+        presetPanel.presetTargetSlot = slot + 1;
+        presetPanel.choosePresetByName (processor.presetSlotNames[(size_t) slot]);
+
+        // After the messages the preset has posted: messages run in the order
+        // they were posted.
+        juce::MessageManager::callAsync ([surface = juce::Component::SafePointer<CentralComponents> (this)] {
+            if (surface != nullptr)
+                surface->showStoredButtons();
+        });
+        return;
+    }
+
+    showStoredButtons();
+}
+
+void CentralComponents::showStoredButtons()
+{
+    // A flag that a click of an earlier editor left set would keep the labels empty.
+    processor.programmaticSelection = false;
+
+    const auto light = [] (const juce::Array<CustomButton*>& buttons, int index) {
+        for (int i = 0; i < buttons.size(); ++i)
+        {
+            buttons[i]->lit = i == index ? 1 : 0;
+            buttons[i]->repaint();
+        }
+    };
+
+    if (juce::isPositiveAndBelow (processor.mainKnobIndex, bottomButtons.size()))
+    {
+        auto* stored = bottomButtons[processor.mainKnobIndex];
+        light (bottomButtons, processor.mainKnobIndex);
+        processor.selectedButtonName = stored->shortName;
+        processor.mainKnobParameterId = stored->currentParameter;
+
+        const juce::ScopedValueSetter<bool> onlyShown (mainKnob.showOnly, true);
+        showControlsOf (stored, false);
+    }
+
+    if (juce::isPositiveAndBelow (processor.lastPresetSlot, presetSlotButtons.size()))
+    {
+        auto* stored = presetSlotButtons[processor.lastPresetSlot];
+        light (presetSlotButtons, processor.lastPresetSlot);
+        selectSlotPreset (stored, true);
+        presetPanel.setVisible (processor.presetPanelVisible);
+    }
+
+    storedButtonsShown = true;
 }
 
 void CentralComponents::selectSlotPreset (CustomButton* button, bool quiet)

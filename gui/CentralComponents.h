@@ -70,11 +70,22 @@ public:
     void onBottomButtonClicked (CustomButton* clicked);
     void onPresetSlotClicked (CustomButton* clicked);
 
-    // Posts clicks on the bottom button at bottomIndex and then on the preset
-    // slot at slotIndex; an index outside 0 to 4 posts nothing for its set.
-    // quiet makes a restoring repeat click on the slot show its preset without
-    // applying it.
-    void restoreSelectedButtons (int bottomIndex, int slotIndex, bool quiet);
+    // Shows the processor's stored bottom button and preset slot lit, the
+    // large knob on that button's first parameter and the slot's preset named
+    // in the strip, the strip shown as the processor says, and changes nothing
+    // else: no parameter, no preset, no part of the sound. The editor calls it
+    // once, right after it opens; later calls do nothing. It also ends the
+    // first editor's restore (both restore-pending flags).
+    //
+    // Only a processor that nothing has changed since it was built
+    // (EqAudioProcessor::isAsConstructed) first recalls the slot's preset, as
+    // the program's first start always has; the buttons are then shown once
+    // what the preset sets off (the main-knob update's click, the impulse
+    // response's list change) has arrived, so every first start ends the same.
+    // An index outside 0 to 4 shows nothing of its set.
+    void restoreStoredButtons();
+    // True once restoreStoredButtons() has shown the stored buttons.
+    bool hasRestoredButtons() const { return storedButtonsShown; }
 
     // For p1Button to p5Button: makes the slot the strip's target and selects
     // the slot's preset (quiet: shown, not applied). Other buttons: nothing.
@@ -99,8 +110,6 @@ public:
 
     //==============================================================================
     // Members, in construction order.
-
-    bool restoreQuietly = true; // quiet flag of a restoring repeat click on a preset slot
 
     juce::ComboBox* factoryIrBox; // the processor's; not owned
     juce::ComboBox* customIrBox; // the processor's; not owned
@@ -135,6 +144,12 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputGainAttachment;
 
 private:
+    // The second half of restoreStoredButtons(): lights the stored buttons
+    // without writing any parameter and attaches the knob only to show it.
+    void showStoredButtons();
+    bool restoreStarted = false;
+    bool storedButtonsShown = false;
+
     // The steps of a bottom-button click: the button's own state and the
     // knob's parameter, then the knob or the impulse-response group shown.
     void takeBottomButtonClick (CustomButton* clicked, bool programmatic);

@@ -176,16 +176,20 @@ void CustomRotarySlider::valueChanged()
 {
     const auto v = getValue();
 
-    if (parameterId == "amp gain" || parameterId == "boost gain")
+    if (! showOnly)
     {
-        parameterState->getParameterAsValue ("amp gain").setValue (v);
-        processor->selectAmpModel();
+        if (parameterId == "amp gain" || parameterId == "boost gain")
+        {
+            parameterState->getParameterAsValue ("amp gain").setValue (v);
+            processor->selectAmpModel();
+        }
+        else if (parameterId == "ir selection")
+        {
+            factoryIrBox->setSelectedId (((int) v % factoryIrItemCount) + 1, juce::sendNotificationAsync);
+        }
     }
-    else if (parameterId == "ir selection")
-    {
-        factoryIrBox->setSelectedId (((int) v % factoryIrItemCount) + 1, juce::sendNotificationAsync);
-    }
-    else if (isSmallKnobParameter (parameterId))
+
+    if (isSmallKnobParameter (parameterId))
     {
         nameLabel->setText (juce::String (v, 1) + " dB", juce::dontSendNotification);
         return;
@@ -199,12 +203,14 @@ void CustomRotarySlider::valueChanged()
     else if (parameterId == "thickness")
     {
         title = "DECIMATE\n";
-        ToneBandGains::setFromThicknessKnob (processor->toneBandGains, v);
+        if (! showOnly)
+            ToneBandGains::setFromThicknessKnob (processor->toneBandGains, v);
     }
     else if (parameterId == "presence")
     {
         title = "SCORCH\n";
-        ToneBandGains::setFromPresenceKnob (processor->toneBandGains, v);
+        if (! showOnly)
+            ToneBandGains::setFromPresenceKnob (processor->toneBandGains, v);
     }
     else if (parameterId == "noise gate")
     {

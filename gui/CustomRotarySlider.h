@@ -56,6 +56,9 @@ public:
     static const std::array<float, glowRingCount> glowIncrements;
 
     juce::String parameterId; // set by the owner; "" when new
+    // While set, the value handler only writes the labels: the knob is being
+    // attached to show a stored state, and the sound must not change.
+    bool showOnly = false;
     juce::Image pointerImage;
     double startAngle = 0.0, endAngle = 0.0; // radians, 0 up, clockwise; set by paint()
     EqAudioProcessor* processor;

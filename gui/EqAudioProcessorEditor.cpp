@@ -167,19 +167,16 @@ void EqAudioProcessorEditor::timerCallback()
     outputLevelMeter.repaint();
     outputClipLamp.repaint();
 
-    if (! (audioProcessor.presetButtonRestorePending && audioProcessor.bottomButtonRestorePending))
+    // Once, at the first tick: by then the host or the shell has made this the
+    // processor's active editor, which a recalled preset's main-knob update needs.
+    if (centralComponents.hasRestoredButtons())
         return;
 
-    // The first restore of a processor that never had its state saved or
-    // restored recalls the slot's preset; every later one only shows its name.
-    bool quiet = true;
+    // Stored with the state and the presets saved from it; nothing reads it.
     if (! stateTree.hasProperty ("firstLoad"))
-    {
         stateTree.setProperty ("firstLoad", false, nullptr);
-        quiet = false;
-    }
 
-    centralComponents.restoreSelectedButtons (audioProcessor.mainKnobIndex, audioProcessor.lastPresetSlot, quiet);
+    centralComponents.restoreStoredButtons();
 }
 
 void EqAudioProcessorEditor::buttonClicked (juce::Button* button)

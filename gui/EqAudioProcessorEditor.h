@@ -18,8 +18,9 @@ class EqAudioProcessor;
 // clip lamps, the resize button and, in the standalone program only, the
 // settings button that opens the audio device settings.
 //
-// A 10 ms timer feeds the meters and lamps and, in the first editor a processor
-// shows, restores the stored bottom and preset-slot buttons once.
+// A 10 ms timer feeds the meters and lamps; its first tick has the control
+// surface show the stored bottom and preset-slot buttons, which changes
+// nothing of the sound (CentralComponents::restoreStoredButtons).
 //
 // Message thread only. The host or the standalone shell owns the editor; the
 // processor outlives it.

@@ -1,5 +1,7 @@
 #include "gui/PresetFileName.h"
 
+#include "processor/PresetManager.h"
+
 namespace Gui
 {
 namespace
@@ -64,7 +66,12 @@ juce::String presetNameFromChosenFile (const juce::File& chosen)
     if (chosen == juce::File())
         return {};
 
-    return chosen.getFileNameWithoutExtension();
+    auto name = chosen.getFileNameWithoutExtension();
+    for (auto folder = chosen.getParentDirectory(); ! folder.isDirectory() && folder.getParentDirectory() != folder;
+         folder = folder.getParentDirectory())
+        name = folder.getFileName() + juce::File::getSeparatorString() + name;
+
+    return name;
 }
 
 bool isUsablePresetName (const juce::String& name, FileNameRules rules)
@@ -73,6 +80,27 @@ bool isUsablePresetName (const juce::String& name, FileNameRules rules)
         return false;
 
     return rules == FileNameRules::windows ? usableUnderWindows (name) : usableUnderPosix (name);
+}
+
+juce::String presetNameProblem (const juce::String& name, FileNameRules rules)
+{
+    if (name.isEmpty())
+        return {};
+
+    const auto quoted = name.quoted();
+
+    if (name.containsAnyOf ("/\\"))
+        return "A preset name cannot contain \"/\" or \"\\\": " + quoted
+               + " would not be saved as it reads. Please choose another name.";
+
+    if (Service::factoryPresetNames.contains (name, true))
+        return quoted + " is the name of a factory preset. Vexmire writes its factory presets again whenever it "
+               + "starts, so a sound saved under this name would be lost. Please choose another name.";
+
+    if (! isUsablePresetName (name, rules))
+        return quoted + " cannot be the name of a preset file on this computer. Please choose another name.";
+
+    return {};
 }
 
 } // namespace Gui

@@ -19,7 +19,12 @@ constexpr FileNameRules platformFileNameRules = FileNameRules::posix;
 #endif
 
 // The preset name that a file chosen in the save dialog stands for: its file
-// name without extension. Empty for a cancelled dialog (no file).
+// name without extension, led by the folders of its path that do not exist.
+// The dialog reads a path separator typed into the name as a folder, so
+// "AC/DC Crunch" comes back as the file "DC Crunch" in a missing folder "AC";
+// this gives "AC/DC Crunch" back, which the name checks then refuse. An
+// existing folder the user chose is not part of the name. Empty for a
+// cancelled dialog (no file).
 juce::String presetNameFromChosenFile (const juce::File& chosen);
 
 // Whether `name` can become the file `name`.preset directly inside the preset
@@ -29,5 +34,12 @@ juce::String presetNameFromChosenFile (const juce::File& chosen);
 // cannot store, and a file name that is too long; under the Windows rules
 // also the reserved device names (CON, NUL, COM1 ...) and a trailing dot or space.
 bool isUsablePresetName (const juce::String& name, FileNameRules rules = platformFileNameRules);
+
+// Why the save dialog refuses `name`, as a message for the user; empty when
+// the name can be saved (and for the empty name of a cancelled dialog).
+// Besides the names isUsablePresetName() refuses, it refuses the 18 factory
+// names in any letter case: every processor writes the factory presets
+// again, so a sound saved under such a name would be lost at the next start.
+juce::String presetNameProblem (const juce::String& name, FileNameRules rules = platformFileNameRules);
 
 } // namespace Gui

@@ -60,8 +60,11 @@ PresetPanel::~PresetPanel()
         box->setLookAndFeel (nullptr);
     }
 
-    // A dialog still open delivers no result once its chooser is gone.
+    // A dialog still open delivers no result once its chooser is gone, and a
+    // refusal goes with the strip it speaks of.
     saveChooser.reset();
+    if (refusal != nullptr)
+        delete refusal.getComponent();
 }
 
 void PresetPanel::configureButton (juce::Button& button, const juce::String& text)
@@ -107,14 +110,7 @@ void PresetPanel::buttonClicked (juce::Button* button)
 {
     if (button == &saveButton)
     {
-        saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save",
-                                                           Service::presetDirectory,
-                                                           "*." + Service::presetFileExtension,
-                                                           true);
-        // No overwrite warning. JUCE's own dialog (used when the desktop has no
-        // native one) needs canSelectFiles to accept a file name at all.
-        saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                                  [this] (const juce::FileChooser& chooser) { saveChooserCallback (chooser); });
+        openSaveDialog();
     }
     else if (button == &previousButton)
     {
@@ -131,13 +127,52 @@ void PresetPanel::buttonClicked (juce::Button* button)
     }
 }
 
+void PresetPanel::openSaveDialog()
+{
+    saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save",
+                                                       Service::presetDirectory,
+                                                       "*." + Service::presetFileExtension,
+                                                       true);
+    // No overwrite warning. JUCE's own dialog (used when the desktop has no
+    // native one) needs canSelectFiles to accept a file name at all.
+    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              [this] (const juce::FileChooser& chooser) { saveChooserCallback (chooser); });
+}
+
 void PresetPanel::saveChooserCallback (const juce::FileChooser& chooser)
 {
     saveChosenPreset (chooser.getResult());
 }
 
+void PresetPanel::refuseName (const juce::String& problem)
+{
+    if (refusal != nullptr)
+        delete refusal.getComponent();
+
+    auto* window = new juce::AlertWindow ("Preset not saved", problem, juce::MessageBoxIconType::WarningIcon, this);
+    window->addButton ("Choose another name", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    refusal = window;
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([strip = juce::Component::SafePointer<PresetPanel> (this)] (int choice) {
+                                 if (strip != nullptr && choice == 1)
+                                     strip->openSaveDialog();
+                             }),
+                             true);
+}
+
 void PresetPanel::saveChosenPreset (const juce::File& chosen)
 {
+    const auto name = presetNameFromChosenFile (chosen);
+
+    // Refused before anything is written or applied: the sound to be saved
+    // stays as it is while the user picks another name.
+    if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
+    {
+        refuseName (problem);
+        return;
+    }
+
     auto state = processor->parameterState.state;
     state.setProperty ("irOption", processor->factoryIrBox.getSelectedId(), nullptr);
     state.setProperty ("customIROption", processor->customIrBox.getSelectedId(), nullptr);
@@ -149,8 +184,7 @@ void PresetPanel::saveChosenPreset (const juce::File& chosen)
         state.setProperty ("p" + juce::String (slot + 1) + "n", processor->presetSlotNames[(size_t) slot], nullptr);
 
     // The folder chosen in the dialog is ignored: presets live in the preset folder.
-    const auto name = presetNameFromChosenFile (chosen);
-    if (isUsablePresetName (name))
+    if (name.isNotEmpty())
         manager->writePresetFile (name);
 
     // Refilling clears the selection first, so selecting the current preset
@@ -233,30 +267,43 @@ void PresetPanel::loadPresetList (bool clearSelection, juce::NotificationType no
     selectPresetAtIndex (presetNames.indexOf (current), notification);
 }
 
-void PresetPanel::selectPresetByName (const juce::String& name, bool quiet)
+PresetPanel::PresetItem PresetPanel::findPresetItem (const juce::String& name)
 {
     for (auto* box : { &factoryPresetBox, &customPresetBox })
-    {
         for (int index = 0; index < box->getNumItems(); ++index)
-        {
-            if (box->getItemText (index) != name)
-                continue;
+            if (box->getItemText (index) == name)
+                return { box, index };
 
-            auto& other = box == &factoryPresetBox ? customPresetBox : factoryPresetBox;
+    return {};
+}
 
-            if (quiet)
-            {
-                box->setSelectedItemIndex (index, juce::dontSendNotification);
-                other.setSelectedId (0, juce::dontSendNotification);
-            }
-            else
-            {
-                // The change handler clears the other list when it applies the preset.
-                box->setSelectedItemIndex (index, juce::sendNotificationAsync);
-            }
-            return;
-        }
+void PresetPanel::selectPresetByName (const juce::String& name, bool quiet)
+{
+    const auto item = findPresetItem (name);
+    if (item.box == nullptr)
+        return;
+
+    if (quiet)
+    {
+        auto& other = item.box == &factoryPresetBox ? customPresetBox : factoryPresetBox;
+        item.box->setSelectedItemIndex (item.index, juce::dontSendNotification);
+        other.setSelectedId (0, juce::dontSendNotification);
     }
+    else
+    {
+        // The change handler clears the other list when it applies the preset.
+        item.box->setSelectedItemIndex (item.index, juce::sendNotificationAsync);
+    }
+}
+
+void PresetPanel::choosePresetByName (const juce::String& name)
+{
+    const auto item = findPresetItem (name);
+    if (item.box == nullptr || item.box->getSelectedItemIndex() == item.index)
+        return;
+
+    item.box->setSelectedItemIndex (item.index, juce::dontSendNotification);
+    comboBoxChanged (item.box);
 }
 
 } // namespace Gui

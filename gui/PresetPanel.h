@@ -20,7 +20,8 @@ namespace Gui
 // editor) into line with the applied state.
 //
 // Message thread only. The manager, the processor and the two labels belong to
-// others and outlive the strip. It never shows a message to the user.
+// others and outlive the strip. Its one message to the user refuses a name
+// that cannot be saved.
 class PresetPanel : public juce::Component,
                     public juce::Button::Listener,
                     public juce::ComboBox::Listener
@@ -39,6 +40,11 @@ public:
     // the change handler applies it. An unknown name does nothing.
     void selectPresetByName (const juce::String& name, bool quiet);
 
+    // Chooses the item named `name` (factory list first) and applies it now,
+    // as a choice in the list does. An unknown name, or the item already
+    // selected, does nothing.
+    void choosePresetByName (const juce::String& name);
+
     // Refills both lists from the manager. clearSelection leaves both without
     // a selection; otherwise the current preset is selected with `notification`.
     void loadPresetList (bool clearSelection, juce::NotificationType notification);
@@ -54,9 +60,19 @@ public:
     // The save dialog's completion: records the user-interface state in the
     // tree, writes the preset named after `chosen` into the preset folder
     // (whatever folder was chosen) and refills the lists. A cancelled dialog
-    // (no file) or a name that cannot be a preset file writes nothing.
+    // (no file) writes nothing. A name that cannot be saved (presetNameProblem:
+    // a path separator, a factory preset's name, no possible file name)
+    // changes nothing at all and is refused with a message, from which the
+    // user may open the save dialog again.
     void saveChosenPreset (const juce::File& chosen);
     void saveChooserCallback (const juce::FileChooser& chooser);
+
+    // The save dialog, asynchronous; it replaces one still open.
+    void openSaveDialog();
+
+    // The refusal's message, while it is shown; its "Choose another name"
+    // opens the save dialog again.
+    juce::Component::SafePointer<juce::AlertWindow> refusal;
 
     int presetTargetSlot = 1; // 1 to 5: the slot named after the next preset chosen in a list
 
@@ -72,6 +88,15 @@ public:
     EqAudioProcessor* processor;
 
 private:
+    struct PresetItem
+    {
+        juce::ComboBox* box = nullptr; // null: no item has the name
+        int index = -1;
+    };
+    PresetItem findPresetItem (const juce::String& name);
+
+    void refuseName (const juce::String& problem);
+
     void configureButton (juce::Button& button, const juce::String& text);
     void configureBox (juce::ComboBox& box, const juce::String& textWhenNothingSelected);
 

@@ -49,6 +49,20 @@ EqAudioProcessor::EqAudioProcessor()
 
     parameterFollower.adoptCurrentValues();
     parameterFollower.start();
+
+    constructedState = parameterState.state;
+}
+
+bool EqAudioProcessor::isAsConstructed() const
+{
+    if (parameterState.state != constructedState)
+        return false;
+
+    for (const auto* parameter : getParameters())
+        if (parameter->getValue() != parameter->getDefaultValue())
+            return false;
+
+    return true;
 }
 
 EqAudioProcessor::~EqAudioProcessor() = default;

@@ -187,6 +187,14 @@ public:
     void syncImpulseResponseWithState();
 
     //==============================================================================
+    // Whether anything has changed the processor since it was built (message thread).
+
+    // True while the state tree is still the one the constructor made (no host
+    // state restored, no preset applied) and every parameter holds its
+    // default. Only then may a newly opened editor recall a preset of its own.
+    bool isAsConstructed() const;
+
+    //==============================================================================
     // Main-knob selection (message thread).
 
     // Makes the open editor click the bottom button of "currentMainKnobID", so
@@ -246,8 +254,10 @@ public:
 
     // dB: the 140, 400 and 5750 Hz bands; the editor writes these, never the bands. [audio]
     std::array<std::atomic<float>, 3> toneBandGains { { { 0.0f }, { 0.0f }, { 0.0f } } };
-    std::atomic<float> inputLevelDb { 0.0f }; // [audio] written by the audio callback
-    std::atomic<float> outputLevelDb { 0.0f }; // [audio] written by the audio callback
+    // At the meters' floor until the audio callback writes them, so that a
+    // program without audio shows empty meters and dark clip lamps. [audio]
+    std::atomic<float> inputLevelDb { SignalChainConstants::meterFloorDb };
+    std::atomic<float> outputLevelDb { SignalChainConstants::meterFloorDb };
 
     // Looked up once; the audio callback reads the values through them. [audio]
     const AudioParameters audioParameters { AudioParameters::find (parameterState) };
@@ -306,6 +316,10 @@ public:
     CustomIrScanner customIrScanner;
 
 private:
+    // The state tree as the constructor left it; a restore or a preset puts
+    // another tree in its place. Read by isAsConstructed() only.
+    juce::ValueTree constructedState;
+
     // One slice of at most maxBlockSize frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);
 

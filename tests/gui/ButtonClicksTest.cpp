@@ -1,5 +1,6 @@
 #include "SurfaceTestSupport.h"
 
+#include <array>
 #include <vector>
 
 namespace
@@ -211,8 +212,8 @@ TEST_F (ButtonClicks, presetSlotClicksRecallTheirPresetOrToggleTheStrip)
     EXPECT_EQ (processor->lastPresetSlot, 2);
     EXPECT_FALSE (surface->presetPanel.isVisible());
 
-    // P4: the restore's repeat click ends the restore and shows the slot's
-    // preset quietly (restoreQuietly is true until a restore says otherwise).
+    // P4: a repeat click while the restore is pending ends it and shows the
+    // slot's preset quietly.
     processor->presetSlotNames[2] = "Hellbound";
     click (surface->p3Button);
     EXPECT_FALSE (processor->presetButtonRestorePending);
@@ -259,37 +260,158 @@ TEST_F (ButtonClicks, presetSlotClicksRecallTheirPresetOrToggleTheStrip)
     EXPECT_FALSE (processor->skipButtonRestore);
 }
 
-TEST_F (ButtonClicks, theFirstEditorRestoresTheStoredButtonsThroughTwoTimerTicks)
+// What a restore of the stored buttons may not touch.
+struct Snapshot
+{
+    std::vector<float> parameters;
+    std::array<float, 3> toneBandGains;
+    bool irEnabled, fadeInRequested;
+    juce::String presetName, lastIr;
+
+    bool operator== (const Snapshot& other) const
+    {
+        return parameters == other.parameters && toneBandGains == other.toneBandGains && irEnabled == other.irEnabled
+               && fadeInRequested == other.fadeInRequested && presetName == other.presetName && lastIr == other.lastIr;
+    }
+};
+
+struct StoredButtonsCase
+{
+    int bottomIndex, slotIndex;
+    bool stripShown;
+    std::vector<int> litBottom, litSlot;
+    const char* knobParameter; // "" when the knob stays hidden or unattached
+    const char* knobTitle;
+};
+
+const StoredButtonsCase storedButtonsCases[] = {
+    { 2, 3, true, { 2 }, { 3 }, "thickness", "DECIMATE\n" },
+    { 0, 1, false, { 0 }, { 1 }, "amp gain", "GAIN 2\n" },
+    { 3, 0, false, { 3 }, { 0 }, "", "Vexmire 5" },
+    // An index outside 0 to 4 shows nothing of its set.
+    { 7, 1, false, {}, { 1 }, "", "" },
+    { 4, -1, false, { 4 }, {}, "reverb", "REVERB\n" },
+};
+
+class StoredButtons : public ButtonClicks
+{
+protected:
+    Snapshot snapshot()
+    {
+        Snapshot shot;
+        for (auto* each : processor->getParameters())
+            shot.parameters.push_back (each->getValue());
+        for (size_t band = 0; band < 3; ++band)
+            shot.toneBandGains[band] = processor->toneBandGains[band].load();
+        shot.irEnabled = processor->irEnabled.load();
+        shot.fadeInRequested = processor->fadeInRequested.load();
+        shot.presetName = processor->presetManager->currentPresetName();
+        shot.lastIr = stateProperty ("lastIR");
+        return shot;
+    }
+
+    // Every parameter off its default, as a host's session leaves it, and the
+    // tone bands and impulse response as the processor has set them.
+    void changeEverything()
+    {
+        setParameter ("amp gain", 7.5f);
+        setParameter ("is amp 1", 0.0f);
+        setParameter ("thickness", 3.0f);
+        setParameter ("presence", -2.0f);
+        setParameter ("ir selection", 4.0f);
+        setStateParameters (true);
+        processor->selectFactoryImpulseResponse (5);
+        runMessageLoop();
+        processor->toneBandGains[0] = 3.0f; // the preset mapping of thickness 3, not the knob's
+        processor->toneBandGains[1] = 6.0f;
+        processor->toneBandGains[2] = -4.0f;
+        processor->fadeInRequested = false;
+    }
+};
+
+TEST_F (StoredButtons, aChangedProcessorShowsTheStoredButtonsAndNothingElseChanges)
+{
+    changeEverything();
+    ASSERT_FALSE (processor->isAsConstructed());
+
+    for (const auto& c : storedButtonsCases)
+    {
+        SCOPED_TRACE (testing::Message() << "bottom " << c.bottomIndex << ", slot " << c.slotIndex);
+        processor->mainKnobIndex = c.bottomIndex;
+        processor->lastPresetSlot = c.slotIndex;
+        processor->presetPanelVisible = c.stripShown;
+        processor->bottomButtonRestorePending = processor->presetButtonRestorePending = true;
+        processor->programmaticSelection = true; // as a click of an earlier editor may leave it
+        openSurface();
+        runMessageLoop();
+        ASSERT_TRUE (litIndices (surface->bottomButtons).empty()) << "a new surface shows nothing by itself";
+        const auto before = snapshot();
+
+        surface->restoreStoredButtons();
+        runMessageLoop (200);
+
+        EXPECT_TRUE (surface->hasRestoredButtons());
+        EXPECT_EQ (litIndices (surface->bottomButtons), c.litBottom);
+        EXPECT_EQ (litIndices (surface->presetSlotButtons), c.litSlot);
+        EXPECT_TRUE (snapshot() == before) << "a parameter, the sound or the preset changed";
+        EXPECT_FALSE (processor->bottomButtonRestorePending || processor->presetButtonRestorePending);
+        EXPECT_EQ (surface->knobNameLabel.getText(), c.knobTitle);
+        if (juce::String (c.knobParameter).isNotEmpty())
+        {
+            EXPECT_EQ (surface->mainKnob.parameterId, c.knobParameter);
+            EXPECT_EQ (processor->mainKnobParameterId, c.knobParameter);
+            EXPECT_DOUBLE_EQ (surface->mainKnob.getValue(), parameter (c.knobParameter).convertFrom0to1 (parameter (c.knobParameter).getValue()));
+        }
+        if (c.slotIndex >= 0)
+        {
+            // The slot's preset is named in the strip, not applied.
+            EXPECT_EQ (surface->presetPanel.factoryPresetBox.getText(), processor->presetSlotNames[(size_t) c.slotIndex]);
+            EXPECT_EQ (surface->presetPanel.presetTargetSlot, c.slotIndex + 1);
+            EXPECT_EQ (surface->presetPanel.isVisible(), c.stripShown);
+        }
+
+        // Once per surface.
+        processor->lastPresetSlot = 4;
+        surface->restoreStoredButtons();
+        runMessageLoop();
+        EXPECT_EQ (litIndices (surface->presetSlotButtons), c.litSlot);
+        closeSurface();
+    }
+}
+
+TEST_F (StoredButtons, aProcessorAsConstructedFirstRecallsTheStoredSlotsPreset)
 {
     processor->mainKnobIndex = 2;
     processor->lastPresetSlot = 3;
+    ASSERT_TRUE (processor->isAsConstructed());
     openSurface();
+
+    surface->restoreStoredButtons();
+    ASSERT_TRUE (runUntil ([this] { return surface->hasRestoredButtons(); }));
     runMessageLoop();
 
-    // A first surface clicks nothing itself.
-    EXPECT_TRUE (litIndices (surface->bottomButtons).empty());
-    EXPECT_TRUE (litIndices (surface->presetSlotButtons).empty());
-    EXPECT_EQ (surface->presetPanel.factoryPresetBox.getText(), "Inferno Wrath") << "shown, not applied";
-
-    // The editor timer's first tick: first clicks.
-    surface->restoreSelectedButtons (processor->mainKnobIndex, processor->lastPresetSlot, false);
-    runMessageLoop();
-    EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
-    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 3 });
     EXPECT_EQ (processor->presetManager->currentPresetName(), "Doombringer");
-    EXPECT_TRUE (processor->bottomButtonRestorePending);
-    EXPECT_TRUE (processor->presetButtonRestorePending);
-
-    // The second tick: repeat clicks, which end the restore.
-    surface->restoreSelectedButtons (processor->mainKnobIndex, processor->lastPresetSlot, true);
-    runMessageLoop();
-    EXPECT_FALSE (processor->bottomButtonRestorePending);
-    EXPECT_FALSE (processor->presetButtonRestorePending);
-    EXPECT_EQ (processor->mainKnobParameterId, "thickness");
+    EXPECT_TRUE (processor->fadeInRequested.load());
+    EXPECT_EQ (processor->presetSlotNames[3], "Doombringer");
+    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 3 });
     EXPECT_FALSE (surface->presetPanel.isVisible());
+    // The sound follows the preset by its own mapping; showing the stored eq
+    // button afterwards does not put the knob's mapping over it. (Without an
+    // editor no main-knob update hands the knob back to the gain button.)
+    const auto thickness = parameterValue ("thickness");
+    EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), thickness);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[1].load(), 2.0f * thickness);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[2].load(), 2.0f * parameterValue ("presence"));
+    EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
+    EXPECT_EQ (surface->mainKnob.parameterId, "thickness");
+    const auto texts = CustomRotarySlider::makeLabelTexts ("DECIMATE\n", thickness);
+    EXPECT_EQ (surface->knobNameLabel.getText(), texts.name);
+    EXPECT_EQ (surface->knobValueLabel.getText(), texts.value);
+    EXPECT_FALSE (processor->programmaticSelection);
+    EXPECT_FALSE (processor->bottomButtonRestorePending || processor->presetButtonRestorePending);
 }
 
-TEST_F (ButtonClicks, aReopenedEditorClicksTheStoredButtonsOnceAfterConstruction)
+TEST_F (StoredButtons, aReopenedEditorShowsTheStoredButtonsWithoutRecallingThePreset)
 {
     openSurface();
     endRestore();
@@ -301,16 +423,20 @@ TEST_F (ButtonClicks, aReopenedEditorClicksTheStoredButtonsOnceAfterConstruction
     EXPECT_FALSE (processor->skipButtonRestore);
 
     processor->presetManager->applyPresetFile ("Arise");
+    const auto before = snapshot();
     openSurface();
-    EXPECT_TRUE (litIndices (surface->bottomButtons).empty()) << "the clicks come after construction";
+    runMessageLoop();
+    EXPECT_TRUE (litIndices (surface->bottomButtons).empty()) << "the editor asks for the restore once it is open";
 
+    surface->restoreStoredButtons();
     runMessageLoop();
     EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
     EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
     // New buttons stand for their first parameter.
     EXPECT_EQ (surface->eqButton.currentParameter, "thickness");
     EXPECT_EQ (processor->mainKnobParameterId, "thickness");
-    EXPECT_EQ (processor->presetManager->currentPresetName(), "Hellbound");
+    EXPECT_TRUE (snapshot() == before);
+    EXPECT_EQ (processor->presetManager->currentPresetName(), "Arise");
 
     // The first repeat click on the lit slot only re-arms the strip toggle.
     click (surface->p2Button);
@@ -318,29 +444,6 @@ TEST_F (ButtonClicks, aReopenedEditorClicksTheStoredButtonsOnceAfterConstruction
     EXPECT_FALSE (surface->presetPanel.isVisible());
     click (surface->p2Button);
     EXPECT_TRUE (surface->presetPanel.isVisible());
-}
-
-TEST_F (ButtonClicks, storedIndicesOutsideTheSetsClickNothingThere)
-{
-    openSurface();
-
-    surface->restoreSelectedButtons (5, 1, false);
-    runMessageLoop();
-    EXPECT_TRUE (litIndices (surface->bottomButtons).empty());
-    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
-
-    surface->restoreSelectedButtons (4, -1, false);
-    runMessageLoop();
-    EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 4 });
-    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
-
-    closeSurface();
-    processor->mainKnobIndex = 7;
-    processor->lastPresetSlot = 0;
-    openSurface();
-    runMessageLoop();
-    EXPECT_TRUE (litIndices (surface->bottomButtons).empty());
-    EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 0 });
 }
 
 TEST_F (ButtonClicks, selectSlotPresetActsOnlyForSlotButtons)

@@ -4,6 +4,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 // A processor as a host has it, with its real editor open in a window on the
@@ -45,14 +46,25 @@ protected:
         return found;
     }
 
-    // Runs the editor's own timer until the first editor's restore has ended.
+    // Runs the message loop, and so the editor's own timer, until the editor
+    // has shown the stored buttons, or for at most timeoutMs.
     void runUntilRestored (int timeoutMs = 3000)
     {
+        runUntil ([this] { return editor->centralComponents.hasRestoredButtons(); }, timeoutMs);
+    }
+
+    // Runs the message loop until `condition` holds, for at most timeoutMs.
+    static bool runUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while ((processor->bottomButtonRestorePending && processor->presetButtonRestorePending)
-               && juce::Time::getMillisecondCounter() < end)
-            runMessageLoop (10);
-        runMessageLoop (50);
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+        return true;
     }
 
     // Plays a sine of the given peak through the processor in host-sized

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "ImageComparison.h"
 
+#include <functional>
 #include <limits>
 
 namespace
@@ -146,30 +147,27 @@ TEST_F (EditorWindowTest, timerRepaintsTheMetersAndLampsButNeverTheArtwork)
 }
 
 //==============================================================================
-// The first editor of a processor restores the stored buttons from its timer.
+// Every editor shows the stored buttons from its first timer tick.
 
-TEST_F (EditorWindowTest, firstTickRecallsTheStoredSlotAndLaterTicksOnlyShowItsName)
+TEST_F (EditorWindowTest, theFirstTickShowsTheStoredButtonsAndLaterTicksNothing)
 {
     auto& window = openEditor();
     window.stopTimer();
     auto& surface = window.centralComponents;
     ASSERT_FALSE (processor->parameterState.state.hasProperty ("firstLoad"));
+    runMessageLoop();
+    EXPECT_EQ (litIndex (surface.presetSlotButtons), -1) << "nothing before the first tick";
 
     window.timerCallback();
-    EXPECT_TRUE (processor->parameterState.state.hasProperty ("firstLoad"));
-    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
-    EXPECT_FALSE (surface.restoreQuietly);
-    runMessageLoop();
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad", true));
+    EXPECT_FALSE (processor->bottomButtonRestorePending || processor->presetButtonRestorePending);
+    ASSERT_TRUE (runUntil ([&] { return surface.hasRestoredButtons(); }));
     EXPECT_EQ (litIndex (surface.bottomButtons), 0);
     EXPECT_EQ (litIndex (surface.presetSlotButtons), 0);
-    EXPECT_TRUE (processor->bottomButtonRestorePending);
 
+    processor->lastPresetSlot = 3;
     window.timerCallback();
-    EXPECT_TRUE (surface.restoreQuietly);
     runMessageLoop();
-    EXPECT_FALSE (processor->bottomButtonRestorePending);
-    EXPECT_FALSE (processor->presetButtonRestorePending);
-    EXPECT_EQ (litIndex (surface.bottomButtons), 0);
     EXPECT_EQ (litIndex (surface.presetSlotButtons), 0);
 }
 
@@ -180,36 +178,59 @@ TEST_F (EditorWindowTest, storedSlotIsRecalledAndItsPresetReselectsTheGainButton
     auto& window = openEditor();
     runUntilRestored();
 
-    // Reverb and p3 are clicked; p3's preset is applied, and an applied
-    // preset hands the large knob back to the gain button.
+    // Nothing has changed the processor yet: p3's preset is applied, and an
+    // applied preset hands the large knob back to the gain button.
     EXPECT_EQ (litIndex (window.centralComponents.presetSlotButtons), 2);
     EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Bloodshed");
     EXPECT_EQ (litIndex (window.centralComponents.bottomButtons), 0);
     EXPECT_EQ (window.centralComponents.mainKnob.parameterId, "amp gain");
-    EXPECT_FALSE (processor->bottomButtonRestorePending && processor->presetButtonRestorePending);
 }
 
-TEST_F (EditorWindowTest, withOnlyOneRestoreFlagSetTheTimerRestoresNothing)
+// Whether opening the first editor recalls the first slot's preset.
+struct FirstEditorCase
 {
-    processor->presetButtonRestorePending = false;
-    auto& window = openEditor();
-    runMessageLoop (200);
+    const char* what;
+    std::function<void (EqAudioProcessor&)> before;
+    bool recallsThePreset;
+};
 
-    EXPECT_EQ (litIndex (window.centralComponents.bottomButtons), -1);
-    EXPECT_EQ (litIndex (window.centralComponents.presetSlotButtons), -1);
-    EXPECT_FALSE (processor->parameterState.state.hasProperty ("firstLoad"));
-}
-
-TEST_F (EditorWindowTest, onceTheHostHasSavedTheStateEveryRestoreIsQuiet)
+TEST_F (EditorWindowTest, onlyAProcessorNothingHasChangedRecallsTheSlotsPreset)
 {
-    juce::MemoryBlock saved;
-    processor->getStateInformation (saved);
+    const FirstEditorCase cases[] = {
+        { "as constructed", [] (EqAudioProcessor&) {}, true },
+        { "state saved by the host",
+          [] (EqAudioProcessor& p) {
+              juce::MemoryBlock saved;
+              p.getStateInformation (saved);
+          },
+          true },
+        { "state restored by the host",
+          [] (EqAudioProcessor& p) {
+              juce::MemoryBlock saved;
+              p.getStateInformation (saved);
+              p.setStateInformation (saved.getData(), (int) saved.getSize());
+          },
+          false },
+        { "a parameter changed by the host",
+          [] (EqAudioProcessor& p) { vexmire::test::setParameter (p.parameterState, "reverb", 0.3f); }, false },
+        { "a preset applied", [] (EqAudioProcessor& p) { p.presetManager->applyPresetFile ("Inferno Wrath"); }, false },
+    };
 
-    auto& window = openEditor();
-    window.stopTimer();
-    window.centralComponents.restoreQuietly = false;
-    window.timerCallback();
-    EXPECT_TRUE (window.centralComponents.restoreQuietly);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        closeEditor();
+        processor = std::make_unique<EqAudioProcessor>();
+        c.before (*processor);
+        runMessageLoop();
+        const auto presetBefore = processor->presetManager->currentPresetName();
+
+        openEditor();
+        runUntilRestored();
+
+        EXPECT_EQ (processor->presetManager->currentPresetName(), c.recallsThePreset ? "Planet Crusher" : presetBefore);
+        EXPECT_EQ (litIndex (editor->centralComponents.presetSlotButtons), 0);
+    }
 }
 
 } // namespace

@@ -91,4 +91,56 @@ TEST (PresetNameRules, theChosenFileGivesItsNameWithoutExtension)
     EXPECT_EQ (Gui::presetNameFromChosenFile (juce::File()), "");
 }
 
+TEST (PresetNameRules, aSeparatorTypedIntoTheNameComesBackAsPartOfIt)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    ASSERT_FALSE (folder.getChildFile ("AC").exists());
+    const auto separator = juce::File::getSeparatorString();
+
+    // The dialog reads "AC/DC Crunch" as the file "DC Crunch" in a folder "AC".
+    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("AC").getChildFile ("DC Crunch.preset")), "AC" + separator + "DC Crunch");
+    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("AC/DC/Live.preset")), "AC" + separator + "DC" + separator + "Live");
+    // A folder that exists was chosen, not typed.
+    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("Live.preset")), "Live");
+}
+
+struct ProblemCase
+{
+    const char* name;
+    FileNameRules rules;
+    const char* problemMentions; // nullptr: the name can be saved
+};
+
+TEST (PresetNameRules, theSaveDialogRefusesFactoryNamesSeparatorsAndImpossibleFiles)
+{
+    const ProblemCase cases[] = {
+        { "Riff", FileNameRules::posix, nullptr },
+        { "", FileNameRules::posix, nullptr }, // a cancelled dialog
+        { "Hellbound 2", FileNameRules::posix, nullptr },
+        { "Hellbound", FileNameRules::posix, "factory preset" },
+        { "hellbound", FileNameRules::posix, "factory preset" }, // the same file where case does not count
+        { "INFERNO WRATH", FileNameRules::windows, "factory preset" },
+        { "AC/DC Crunch", FileNameRules::posix, "cannot contain" },
+        { "AC\\DC Crunch", FileNameRules::posix, "cannot contain" },
+        { "what?", FileNameRules::posix, nullptr },
+        { "what?", FileNameRules::windows, "cannot be the name of a preset file" },
+        { "CON", FileNameRules::windows, "cannot be the name of a preset file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto problem = Gui::presetNameProblem (c.name, c.rules);
+        SCOPED_TRACE (c.name);
+        if (c.problemMentions == nullptr)
+        {
+            EXPECT_EQ (problem, "");
+        }
+        else
+        {
+            EXPECT_TRUE (problem.contains (c.problemMentions)) << problem;
+            EXPECT_TRUE (juce::String (c.name).isEmpty() || problem.contains (juce::String (c.name).quoted())) << problem;
+        }
+    }
+}
+
 } // namespace

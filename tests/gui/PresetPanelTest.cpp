@@ -1,6 +1,7 @@
 #include "SurfaceTestSupport.h"
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -229,38 +230,137 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
     strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Second.preset"));
     runMessageLoop();
     EXPECT_EQ (items (strip().customPresetBox), juce::StringArray ("Second", "My Riff"));
-
-    // Saving under a factory name writes that file and lists the name once.
-    strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Arise.preset"));
-    runMessageLoop();
-    EXPECT_EQ (strip().factoryPresetBox.getText(), "Arise");
-    EXPECT_EQ (items (strip().customPresetBox).size(), 2);
 }
 
-TEST_F (PresetStrip, aRefusedNameWritesNothingAndActsAsACancelledDialog)
+// Every file of the preset folder with its text.
+std::map<juce::String, juce::String> presetFolderContents()
+{
+    std::map<juce::String, juce::String> contents;
+    for (const auto& entry : juce::RangedDirectoryIterator (Service::presetDirectory, true, "*", juce::File::findFilesAndDirectories))
+        contents[entry.getFile().getRelativePathFrom (Service::presetDirectory)] = entry.getFile().isDirectory() ? "(folder)" : entry.getFile().loadFileAsString();
+    return contents;
+}
+
+// Whether a window of that title is on the desktop.
+bool windowShown (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int index = 0; index < desktop.getNumComponents(); ++index)
+        if (desktop.getComponent (index)->getName() == title && desktop.getComponent (index)->isShowing())
+            return true;
+    return false;
+}
+
+// The refusal's message box, or null when none is shown.
+juce::AlertWindow* shownRefusal (Gui::PresetPanel& strip)
+{
+    auto* window = strip.refusal.getComponent();
+    return window != nullptr && window->isShowing() && window->isCurrentlyModal() ? window : nullptr;
+}
+
+TEST_F (PresetStrip, aNameThatCannotBeSavedIsRefusedWithAMessageAndChangesNothing)
 {
     choose (strip().factoryPresetBox, "Hellbound");
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto tooLong = juce::String::repeatedString ("x", 250);
+    setParameter ("reverb", 0.25f); // the sound the user wants to keep
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory);
 
-    // A cancelled dialog is the reference: it records the state properties and re-applies the current preset.
-    strip().saveChosenPreset (juce::File());
-    runMessageLoop();
-    const auto afterCancel = processor->parameterState.copyState().createXml()->toString();
-    ASSERT_EQ (current(), "Hellbound");
+    const juce::File chosenFiles[] = {
+        // Factory names, which the next start would write over.
+        presetFile ("Hellbound"),
+        presetFile ("inferno WRATH"),
+        // "AC/DC Crunch" typed into the dialog, which reads the "/" as a folder.
+        Service::presetDirectory.getChildFile ("AC").getChildFile ("DC Crunch.preset"),
+        elsewhere.getChildFile ("AC").getChildFile ("DC Crunch.preset"),
+        elsewhere.getChildFile ("back\\slash.preset"),
+        elsewhere.getChildFile ("..\\..\\escape.preset"),
+        elsewhere.getChildFile (juce::String::repeatedString ("x", 250) + ".preset"),
+    };
 
-    for (const auto& chosen : { folder.getChildFile ("back\\slash.preset"), folder.getChildFile (tooLong + ".preset"),
-                                folder.getChildFile ("..\\..\\escape.preset") })
+    for (const auto& chosen : chosenFiles)
     {
-        SCOPED_TRACE (chosen.getFileName().substring (0, 40));
+        SCOPED_TRACE (chosen.getFullPathName().substring (0, 120));
+        const auto folderBefore = presetFolderContents();
+        const auto stateBefore = processor->parameterState.copyState().createXml()->toString();
+
         strip().saveChosenPreset (chosen);
         runMessageLoop();
 
-        EXPECT_EQ (userPresetFileCount(), 0);
+        auto* message = shownRefusal (strip());
+        ASSERT_NE (message, nullptr) << "no message refuses the name";
+        EXPECT_EQ (message->getName(), "Preset not saved");
+        EXPECT_EQ (message->getNumButtons(), 2);
+        EXPECT_EQ (presetFolderContents(), folderBefore);
+        EXPECT_EQ (processor->parameterState.copyState().createXml()->toString(), stateBefore);
         EXPECT_EQ (current(), "Hellbound");
-        EXPECT_EQ (strip().customPresetBox.getNumItems(), 0);
-        EXPECT_EQ (strip().factoryPresetBox.getText(), "Hellbound");
-        EXPECT_EQ (processor->parameterState.copyState().createXml()->toString(), afterCancel);
+        EXPECT_FLOAT_EQ (parameterValue ("reverb"), 0.25f);
+
+        // Cancel ends it without a dialog.
+        const auto* dialogBefore = strip().saveChooser.get();
+        message->triggerButtonClick ("Cancel");
+        runMessageLoop();
+        EXPECT_EQ (shownRefusal (strip()), nullptr);
+        EXPECT_EQ (strip().saveChooser.get(), dialogBefore);
+        EXPECT_EQ (presetFolderContents(), folderBefore);
+    }
+}
+
+TEST_F (PresetStrip, afterARefusalAnotherNameSavesTheSoundAndItSurvivesTheNextStart)
+{
+    const struct
+    {
+        juce::File refused;
+        const char* otherName;
+    } cases[] = {
+        { presetFile ("Hellbound"), "My Hellbound" },
+        { Service::presetDirectory.getChildFile ("AC").getChildFile ("DC Crunch.preset"), "AC-DC Crunch" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.otherName);
+        removeUserPresets();
+        choose (strip().factoryPresetBox, "Hellbound");
+        setParameter ("reverb", 0.25f);
+        setParameter ("thickness", -3.0f);
+        const auto factoryFiles = presetFolderContents();
+
+        strip().saveChosenPreset (c.refused);
+        runMessageLoop();
+        auto* message = shownRefusal (strip());
+        ASSERT_NE (message, nullptr);
+
+        // "Choose another name" opens the save dialog again.
+        const auto* dialogBefore = strip().saveChooser.get();
+        message->triggerButtonClick ("Choose another name");
+        runMessageLoop();
+        EXPECT_EQ (shownRefusal (strip()), nullptr);
+        EXPECT_NE (strip().saveChooser.get(), dialogBefore) << "no new save dialog";
+        EXPECT_TRUE (windowShown ("Please enter the name of the preset to save"));
+
+        // As the dialog's completion does with the other name.
+        strip().saveChooser.reset();
+        runMessageLoop();
+        EXPECT_FALSE (windowShown ("Please enter the name of the preset to save"));
+        strip().saveChosenPreset (presetFile (c.otherName));
+        runMessageLoop();
+        EXPECT_EQ (current(), c.otherName);
+
+        auto folder = presetFolderContents();
+        ASSERT_EQ (folder.count (presetFile (c.otherName).getFileName()), 1u);
+        folder.erase (presetFile (c.otherName).getFileName());
+        EXPECT_EQ (folder, factoryFiles) << "only the new preset was added";
+
+        // The next start writes the factory presets again and leaves the user's own alone.
+        auto nextStart = std::make_unique<EqAudioProcessor>();
+        runMessageLoop();
+        folder = presetFolderContents();
+        ASSERT_EQ (folder.count (presetFile (c.otherName).getFileName()), 1u);
+        folder.erase (presetFile (c.otherName).getFileName());
+        EXPECT_EQ (folder, factoryFiles);
+        EXPECT_TRUE (nextStart->presetManager->listPresetNames().contains (c.otherName));
+        nextStart->presetManager->applyPresetFile (c.otherName);
+        EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue ("reverb")->load(), 0.25f);
+        EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue ("thickness")->load(), -3.0f);
     }
 }
 

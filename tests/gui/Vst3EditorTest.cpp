@@ -4,8 +4,11 @@
 
 #include "X11Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -26,15 +29,23 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (screen.isOpen()) << "needs an X display (run under xvfb-run)";
-        juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> descriptions;
         format.findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
         ASSERT_EQ (descriptions.size(), 1) << VEXMIRE_VST3_BUNDLE;
 
+        description = *descriptions[0];
+        instance = createPreparedInstance();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createPreparedInstance()
+    {
         juce::String error;
-        instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        instance->prepareToPlay (48000.0, blockSize);
+        auto created = format.createInstanceFromDescription (description, 48000.0, blockSize, error);
+        EXPECT_NE (created, nullptr) << error;
+        if (created != nullptr)
+            created->prepareToPlay (48000.0, blockSize);
+        return created;
     }
 
     void TearDown() override
@@ -94,10 +105,12 @@ protected:
     }
 
     // The plug-in's own state tree, out of the host's VST3 state.
-    std::unique_ptr<juce::XmlElement> pluginState()
+    std::unique_ptr<juce::XmlElement> pluginState() { return pluginState (*instance); }
+
+    static std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& plugin)
     {
         juce::MemoryBlock hostState;
-        instance->getStateInformation (hostState);
+        plugin.getStateInformation (hostState);
         const auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
         if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
             return {};
@@ -121,6 +134,8 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     X11Screen screen;
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -181,6 +196,217 @@ TEST_F (Vst3EditorTest, reopenedEditorRestoresTheStoredButtonsItselfAndOutlivesN
     clickAtDesign (p1X, slotY);
     EXPECT_EQ (stateProperty ("lastPresetButton"), "0");
     EXPECT_EQ (stateProperty ("presetName"), "Planet Crusher");
+}
+
+//==============================================================================
+// Opening the plug-in window over a restored session.
+
+class Vst3EditorOverRestoredStateTest : public Vst3EditorTest
+{
+protected:
+    // A host chunk holding the plug-in's own state tree.
+    static juce::MemoryBlock hostChunk (const juce::XmlElement& pluginTree)
+    {
+        juce::MemoryBlock component;
+        juce::AudioProcessor::copyXmlToBinary (pluginTree, component);
+        juce::XmlElement hostState ("VST3PluginState");
+        hostState.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (hostState, chunk);
+        return chunk;
+    }
+
+    // A state tree with every parameter off its default, a stored eq button
+    // (whose knob maps the tone its own way) and "Planet Crusher" in slot 1,
+    // while the current preset is still a new processor's "Inferno Wrath".
+    std::unique_ptr<juce::XmlElement> sessionWithEveryParameterChanged()
+    {
+        auto tree = pluginState();
+        if (tree == nullptr)
+            return {};
+
+        const std::pair<const char*, double> values[] = {
+            { "input gain", 3.5 },
+            { "output gain", -2.5 },
+            { "presence", 2.4 },
+            { "thickness", -1.8 },
+            { "reverb", 0.35 },
+            { "amp gain", 7.5 },
+            { "boost gain", 4.0 },
+            { "is amp 1", 0.0 },
+            { "is boost", 1.0 },
+            { "amp smooth", 1.0 },
+            { "ir selection", 9.0 },
+            { "custom ir selection", 3.0 },
+            { "model id", 5.0 },
+            { "noise gate", -55.0 },
+            { "p1 state", 0.0 },
+            { "p2 state", 1.0 },
+            { "p3 state", 1.0 },
+            { "p4 state", 1.0 },
+            { "p5 state", 1.0 },
+            { "gain state", 1.0 },
+            { "gate state", 1.0 },
+            { "eq state", 1.0 },
+            { "ir visibility", 1.0 },
+            { "reverb state", 1.0 },
+        };
+        int changed = 0;
+        for (auto* param : tree->getChildWithTagNameIterator ("PARAM"))
+            for (const auto& [id, value] : values)
+                if (param->getStringAttribute ("id") == id)
+                {
+                    param->setAttribute ("value", value);
+                    ++changed;
+                }
+        EXPECT_EQ (changed, 24);
+
+        tree->setAttribute ("lastIR", 10); // "ir selection" 9
+        tree->setAttribute ("lastBottomButton", 2);
+        tree->setAttribute ("currentMainKnobID", "thickness");
+        tree->setAttribute ("lastPresetButton", 0);
+        EXPECT_EQ (tree->getStringAttribute ("presetName"), "Inferno Wrath");
+        EXPECT_EQ (tree->getStringAttribute ("p1n"), "Planet Crusher");
+        return tree;
+    }
+
+    // A new instance whose every parameter the host has moved off its
+    // default, saved after the plug-in has followed.
+    juce::MemoryBlock stateSavedAfterHostChanges()
+    {
+        auto source = createPreparedInstance();
+        if (source == nullptr)
+            return {};
+        // The plug-in's 24; the wrapper's bypass after them stays off.
+        const auto& parameters = source->getParameters();
+        EXPECT_EQ (parameters.size(), pluginParameterCount + 1);
+        for (int index = 0; index < pluginParameterCount; ++index)
+            parameters[index]->setValueNotifyingHost (parameters[index]->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+        runMessageLoop (300);
+        juce::MemoryBlock saved;
+        source->getStateInformation (saved);
+        source->releaseResources();
+        return saved;
+    }
+
+    static constexpr int pluginParameterCount = 24;
+
+    static std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+        for (auto* each : plugin.getParameters())
+            values.push_back (each->getValue());
+        return values;
+    }
+
+    // Two seconds of a plucked A2 through the plug-in, both channels one after the other.
+    static std::vector<float> render (juce::AudioPluginInstance& plugin)
+    {
+        constexpr int blocks = 2 * 48000 / blockSize;
+        std::vector<float> output;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int frame = 0; frame < blockSize; ++frame)
+            {
+                const double time = (block * blockSize + frame) / 48000.0;
+                double sample = 0.0;
+                for (int harmonic = 1; harmonic <= 6; ++harmonic)
+                    sample += std::exp (-time * (2.0 + harmonic)) / harmonic
+                              * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * harmonic * time);
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, frame, (float) (0.4 * sample));
+            }
+            plugin.processBlock (buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                output.insert (output.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + blockSize);
+        }
+        return output;
+    }
+
+    // Waits until the editor window shows the button at design area lit (amber
+    // rather than grey): the editor has restored its stored buttons.
+    bool waitUntilLit (juce::Rectangle<int> design, int timeoutMs = 10000)
+    {
+        const auto window = (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        const juce::Rectangle<int> area ((int) (design.getX() * 0.75), (int) (design.getY() * 0.75),
+                                         (int) (design.getWidth() * 0.75), (int) (design.getHeight() * 0.75));
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            runMessageLoop (50);
+            const auto shot = screen.capture (window);
+            if (! shot.isValid())
+                continue;
+            const juce::Image::BitmapData pixels (shot, juce::Image::BitmapData::readOnly);
+            double redOverBlue = 0.0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    redOverBlue += pixels.getPixelColour (x, y).getRed() - pixels.getPixelColour (x, y).getBlue();
+            if (redOverBlue / area.getWidth() / area.getHeight() > 40.0)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F (Vst3EditorOverRestoredStateTest, openingTheEditorChangesNoParameterAndNotTheSound)
+{
+    const auto crafted = sessionWithEveryParameterChanged();
+    ASSERT_NE (crafted, nullptr);
+    const struct
+    {
+        const char* session;
+        juce::MemoryBlock chunk;
+    } cases[] = {
+        { "every parameter off its default", hostChunk (*crafted) },
+        { "saved after host changes", stateSavedAfterHostChanges() },
+    };
+    const juce::Rectangle<int> p1Design { 212, 184, 108, 69 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.session);
+        ASSERT_GT (c.chunk.getSize(), 0u);
+
+        // The same session in an instance that never has an editor and in
+        // one whose window is opened, left open a while and closed, twice.
+        auto withoutEditor = createPreparedInstance();
+        ASSERT_NE (withoutEditor, nullptr);
+        withoutEditor->setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
+        instance = createPreparedInstance();
+        ASSERT_NE (instance, nullptr);
+        instance->setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
+        const auto presetName = stateProperty ("presetName");
+
+        // Opened, and opened again as a host does when the user reopens the window.
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            openEditor();
+            ASSERT_TRUE (waitUntilLit (p1Design)) << "the editor never showed its stored slot";
+            runMessageLoop (500);
+            closeEditor();
+        }
+
+        EXPECT_EQ (parameterValues (*instance), parameterValues (*withoutEditor));
+        EXPECT_EQ (stateProperty ("presetName"), presetName);
+
+        const auto reference = render (*withoutEditor);
+        const auto opened = render (*instance);
+        ASSERT_EQ (opened.size(), reference.size());
+        float peak = 0.0f, largestDifference = 0.0f;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (reference[i]));
+            largestDifference = std::max (largestDifference, std::abs (opened[i] - reference[i]));
+        }
+        EXPECT_GT (peak, 0.01f) << "the session plays nothing";
+        EXPECT_EQ (largestDifference, 0.0f) << "of a peak of " << peak;
+
+        withoutEditor->releaseResources();
+        instance->releaseResources();
+    }
 }
 
 } // namespace

@@ -75,10 +75,12 @@ TEST_F (ProcessorConstructionTest, hostFacingResultsAreFixed)
     EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
 }
 
-TEST_F (ProcessorConstructionTest, levelGettersReadZeroBeforePlayback)
+// A program that never plays (no audio device yet) must show empty meters
+// and dark clip lamps, which light at 0 dB.
+TEST_F (ProcessorConstructionTest, levelGettersReadTheMeterFloorBeforePlayback)
 {
-    EXPECT_FLOAT_EQ (processor->getInputLevelDb(), 0.0f);
-    EXPECT_FLOAT_EQ (processor->getOutputLevelDb(), 0.0f);
+    EXPECT_FLOAT_EQ (processor->getInputLevelDb(), -100.0f);
+    EXPECT_FLOAT_EQ (processor->getOutputLevelDb(), -100.0f);
 }
 
 TEST_F (ProcessorConstructionTest, userInterfaceStateStartsAtItsInitialValues)
