@@ -5,6 +5,7 @@
 
 #include "dsp/ImpulseResponse.h"
 #include "dsp/PeakingBand.h"
+#include "dsp/RoundTripResampler.h"
 #include "neural/DSP.h"
 #include "processor/AudioParameters.h"
 #include "processor/CrossfadeEnd.h"
@@ -257,6 +258,9 @@ public:
     CrossfadeEnd crossfadeEnd { *audioParameters.ampSmoothParameter };
 
 private:
+    // Runs the stages at chainSampleRate when the host's rate differs. [audio-only]
+    dsp::RoundTripResampler chainRateConversion;
+
     // The stages of the audio path, in signal order; processSlice() runs them. [audio-only]
     InputStage inputStage { inputLevelDb };
     GateDetectionStage gateDetectionStage;
