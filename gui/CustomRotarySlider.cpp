@@ -189,12 +189,12 @@ void CustomRotarySlider::valueChanged()
     else if (parameterId == "thickness")
     {
         title = "DECIMATE\n";
-        ToneBandGains::setFromThicknessKnob (processor->toneBandGains, v);
+        ToneBandGains::setFromThickness (processor->toneBandGains, (float) v);
     }
     else if (parameterId == "presence")
     {
         title = "SCORCH\n";
-        ToneBandGains::setFromPresenceKnob (processor->toneBandGains, v);
+        ToneBandGains::setFromPresence (processor->toneBandGains, (float) v);
     }
     else if (parameterId == "noise gate")
     {

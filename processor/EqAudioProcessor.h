@@ -174,7 +174,7 @@ public:
     // Brings the amp model, the tone band gains and the impulse response in
     // line with the state tree, as the preset strip does after a preset: the
     // model of "is amp 1" and "amp gain", the gains of "thickness" and
-    // "presence" by the preset mapping, and the item that "lastIR" names in the
+    // "presence" by their one mapping, and the item that "lastIR" names in the
     // two lists with the stage on or off as that item says. With an editor
     // open, its list handler takes the impulse response over when the selection
     // changes, so nothing is done twice. A custom impulse response waits for a
