@@ -321,4 +321,47 @@ TEST_F (Vst3SampleRateTest, reportedLatencyIsTheDelayTheRateAddsOver48kHz)
     }
 }
 
+// How long after the input stops the output stays above 60 dB below its level
+// while the input played, in seconds.
+double sixtyDecibelSeconds (const std::vector<float>& output, double sampleRate, double playedSeconds)
+{
+    const auto inputEnd = (size_t) (sampleRate * playedSeconds);
+    const auto floor = meanSquare (output, 0, inputEnd) * 1.0e-6;
+    const auto window = (size_t) (sampleRate * 0.01);
+    size_t lastLoud = inputEnd;
+    for (auto start = inputEnd; start + window <= output.size(); start += window)
+        if (meanSquare (output, start, start + window) > floor)
+            lastLoud = start + window;
+    return (double) (lastLoud - inputEnd) / sampleRate;
+}
+
+TEST_F (Vst3SampleRateTest, reportedTailCoversTheReverbsFallBy60Decibels)
+{
+    constexpr double played = 3.0, listened = 8.0;
+    const struct
+    {
+        double rate;
+        float reverb;
+    } cases[] = { { referenceRate, 0.0f }, { referenceRate, 0.1f }, { referenceRate, 0.5f }, { referenceRate, 1.0f }, { 96000.0, 0.5f } };
+
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE (juce::String (entry.rate) + " Hz, reverb " + juce::String (entry.reverb));
+        auto instance = openSession (entry.rate, sessionChunk (1, 5.5f, 3, entry.reverb));
+        ASSERT_NE (instance, nullptr);
+        auto input = strummedChord (entry.rate, played);
+        input.resize ((size_t) (entry.rate * (played + listened)), 0.0f);
+        const auto measured = sixtyDecibelSeconds (render (*instance, input), entry.rate, played);
+        const auto reported = instance->getTailLengthSeconds();
+
+        if (entry.reverb == 0.0f)
+        {
+            EXPECT_EQ (reported, 0.0);
+            continue;
+        }
+        EXPECT_GE (reported, measured);
+        // A host that keeps processing for the tail need not run on long after it.
+        EXPECT_LT (reported, measured + 1.5);
+    }
+}
 } // namespace
