@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace dsp
 {
 
@@ -62,17 +66,51 @@ std::int64_t floorDivide (std::int64_t numerator, std::int64_t denominator)
 
 constexpr double pi = 3.141592653589793;
 
-// Four sums side by side, so that the compiler may keep them in one packet.
-float dotProduct (const float* taps, const float* samples, int count)
+// The row's dot product with each channel's samples. Every processor this is
+// built for has SSE2: two packets of sums per channel keep the adds from
+// waiting on each other, and the channels share each load of the taps.
+void dotProducts (const float* taps, const float* const* samples, int numChannels, int count, float* results)
 {
-    float sums[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (int lane = 0; lane < 4; ++lane)
-            sums[lane] += taps[i + lane] * samples[i + lane];
-    for (; i < count; ++i)
-        sums[0] += taps[i] * samples[i];
-    return (sums[0] + sums[2]) + (sums[1] + sums[3]);
+#if defined(__SSE2__) || defined(_M_X64)
+    if (numChannels == 2)
+    {
+        auto left0 = _mm_setzero_ps(), left1 = _mm_setzero_ps(), right0 = _mm_setzero_ps(), right1 = _mm_setzero_ps();
+        const auto* left = samples[0];
+        const auto* right = samples[1];
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            const auto taps0 = _mm_loadu_ps (taps + i), taps1 = _mm_loadu_ps (taps + i + 4);
+            left0 = _mm_add_ps (left0, _mm_mul_ps (taps0, _mm_loadu_ps (left + i)));
+            left1 = _mm_add_ps (left1, _mm_mul_ps (taps1, _mm_loadu_ps (left + i + 4)));
+            right0 = _mm_add_ps (right0, _mm_mul_ps (taps0, _mm_loadu_ps (right + i)));
+            right1 = _mm_add_ps (right1, _mm_mul_ps (taps1, _mm_loadu_ps (right + i + 4)));
+        }
+        float lanes[2][4];
+        _mm_storeu_ps (lanes[0], _mm_add_ps (left0, left1));
+        _mm_storeu_ps (lanes[1], _mm_add_ps (right0, right1));
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto sum = (lanes[channel][0] + lanes[channel][2]) + (lanes[channel][1] + lanes[channel][3]);
+            for (int tail = i; tail < count; ++tail)
+                sum += taps[tail] * samples[channel][tail];
+            results[channel] = sum;
+        }
+        return;
+    }
+#endif
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        float sums[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                sums[lane] += taps[i + lane] * samples[channel][i + lane];
+        auto sum = (sums[0] + sums[2]) + (sums[1] + sums[3]);
+        for (; i < count; ++i)
+            sum += taps[i] * samples[channel][i];
+        results[channel] = sum;
+    }
 }
 } // namespace
 
@@ -191,8 +229,11 @@ int RateConverter::produce (float* const* output, int numChannels, int maxFrames
         const auto* row = rows.data() + (size_t) phase * (size_t) tapCount;
         // Past frames lost to an overfull history read as the oldest ones kept.
         const auto first = std::max<std::int64_t> (0, whole - halfTaps + 1 - historyStart);
+        const float* samples[maxChannels] = { history[0].data() + first, history[1].data() + first };
+        float results[maxChannels];
+        dotProducts (row, samples, numChannels, tapCount, results);
         for (int channel = 0; channel < numChannels; ++channel)
-            output[channel][made] = dotProduct (row, history[channel].data() + first, tapCount);
+            output[channel][made] = results[channel];
         ++made;
 
         phase += ratio.inputFrames;
