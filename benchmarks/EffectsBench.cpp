@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dsp/PeakingBand.h"
+#include "dsp/RoundTripResampler.h"
 #include "dsp/SchroederReverb.h"
 #include "dsp/noise_gate/Gain.h"
 #include "dsp/noise_gate/Trigger.h"
@@ -123,6 +124,31 @@ void BM_Reverb (benchmark::State& state)
 
 } // namespace
 
+// The processor's rate conversion at the host rate of the argument: a stereo
+// host block of 512 frames to 48 kHz and back, with nothing in between.
+// Items are host frames; "realtime" is how many such streams one core carries.
+void BM_RoundTripResampler (benchmark::State& state)
+{
+    constexpr int frames = 512;
+    const auto hostRate = (double) state.range (0);
+    dsp::RoundTripResampler resampler;
+    resampler.prepare (hostRate, 48000.0, 8192);
+    std::vector<float> channels[2] = { noiseBlock (frames, 1, 0.5f), noiseBlock (frames, 2, 0.5f) };
+    float* pointers[2] = { channels[0].data(), channels[1].data() };
+
+    for (auto _ : state)
+    {
+        resampler.process (pointers, 2, frames, [] (float* const* inner, int innerFrames) {
+            benchmark::DoNotOptimize (inner[0]);
+            benchmark::DoNotOptimize (innerFrames);
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * frames);
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * frames / hostRate, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK (BM_PeakingBandChain)->Arg (512);
+BENCHMARK (BM_RoundTripResampler)->Arg (44100)->Arg (96000);
 BENCHMARK (BM_NoiseGate)->Arg (512);
 BENCHMARK (BM_Reverb)->Arg (512);

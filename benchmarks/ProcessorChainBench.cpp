@@ -15,20 +15,20 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
+constexpr double defaultSampleRate = 48000.0;
 constexpr int channelCount = 2;
-// One second of input, replayed block after block.
-constexpr int inputLength = 48000;
 
 // Bank entries: amp 1 at gain 5.0, and amp 2 at gain 5.5 as the model a
 // cross-fade leaves.
 constexpr size_t activeModelIndex = 8;
 constexpr size_t fadingModelIndex = 28;
 
-// A plucked A2 string: decaying harmonics, the upper ones dying faster, plucked
-// again every quarter second so that the gate stays open.
-juce::AudioBuffer<float> pluckedTone()
+// One second of a plucked A2 string at sampleRate: decaying harmonics, the
+// upper ones dying faster, plucked again every quarter second so that the gate
+// stays open.
+juce::AudioBuffer<float> pluckedTone (double sampleRate)
 {
+    const auto inputLength = (int) sampleRate;
     juce::AudioBuffer<float> tone (channelCount, inputLength);
     const auto pluckLength = (int) (sampleRate / 4.0);
     for (int frame = 0; frame < inputLength; ++frame)
@@ -44,12 +44,15 @@ juce::AudioBuffer<float> pluckedTone()
     return tone;
 }
 
-// A processor as a host runs it: prepared for stereo at 48 kHz, gate on, a
+// A processor as a host runs it: prepared for stereo at sampleRate, gate on, a
 // factory model, a factory impulse response and some reverb.
 struct PreparedChain
 {
-    explicit PreparedChain (int blockSize)
-        : processor (std::make_unique<EqAudioProcessor>()), input (pluckedTone()), block (channelCount, blockSize)
+    explicit PreparedChain (int blockSize, double rate = defaultSampleRate)
+        : sampleRate (rate),
+          processor (std::make_unique<EqAudioProcessor>()),
+          input (pluckedTone (rate)),
+          block (channelCount, blockSize)
     {
         vexmire::test::setParameter (processor->parameterState, "noise gate", -60.0f);
         vexmire::test::setParameter (processor->parameterState, "reverb", 0.3f);
@@ -66,7 +69,7 @@ struct PreparedChain
     void processNextBlock()
     {
         const auto blockSize = block.getNumSamples();
-        if (readPosition + blockSize > inputLength)
+        if (readPosition + blockSize > input.getNumSamples())
             readPosition = 0;
         for (int channel = 0; channel < channelCount; ++channel)
             block.copyFrom (channel, 0, input, channel, readPosition, blockSize);
@@ -84,6 +87,7 @@ struct PreparedChain
             processNextBlock();
     }
 
+    const double sampleRate;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<EqAudioProcessor> processor;
     juce::AudioBuffer<float> input;
@@ -92,18 +96,33 @@ struct PreparedChain
     int readPosition = 0;
 };
 
-// The whole chain at 48 kHz in stereo. Items are samples per channel, so the
-// rate divided by 48000 is how many real-time streams one core carries.
-void BM_ProcessBlockStereo (benchmark::State& state)
+// The whole chain in stereo at sampleRate. Items are samples per channel;
+// "realtime" is how many real-time streams one core carries at that rate, the
+// inverse of the CPU time per second of audio.
+void runStereoChain (benchmark::State& state, double sampleRate)
 {
     const auto blockSize = (int) state.range (0);
-    PreparedChain chain (blockSize);
+    PreparedChain chain (blockSize, sampleRate);
     chain.warmUp();
 
     for (auto _ : state)
         chain.processNextBlock();
 
     state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+// At 48 kHz, in blocks of the argument.
+void BM_ProcessBlockStereo (benchmark::State& state)
+{
+    runStereoChain (state, defaultSampleRate);
+}
+
+// In blocks of the first argument at the host rate of the second.
+void processBlockStereoAtRate (benchmark::State& state)
+{
+    runStereoChain (state, (double) state.range (1));
 }
 
 // The same during a model cross-fade, when two models run on every block. The
@@ -131,6 +150,8 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
 }
 
 BENCHMARK (BM_ProcessBlockStereo)->Arg (512)->Arg (64);
+// Named as one family with the 48 kHz runs: BM_ProcessBlockStereo/512/44100.
+const auto* const processBlockStereoAtOtherRates = benchmark::RegisterBenchmark ("BM_ProcessBlockStereo", processBlockStereoAtRate) -> Args ({ 512, 44100 }) -> Args ({ 512, 96000 });
 BENCHMARK (BM_ProcessBlockCrossfade)->Arg (512);
 
 } // namespace

@@ -127,6 +127,25 @@ SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSiz
     return reverb;
 }
 
+double reverbDecaySamples (float roomSize, double decayDb)
+{
+    double longestComb = 0.0, longestChain = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        double chain = 0.0;
+        for (const auto length : delayLengths[channel])
+            chain += length;
+        longestChain = std::fmax (longestChain, chain);
+        for (const auto length : combLengths[channel])
+            longestComb = std::fmax (longestComb, length);
+    }
+
+    // The damping low-pass passes a constant whole and everything else less.
+    const float feedback = roomSize * 0.28f + 0.7f;
+    const auto lossPerRoundDb = -20.0 * std::log10 ((double) feedback);
+    return longestChain + longestComb * std::fmax (0.0, decayDb) / lossPerRoundDb;
+}
+
 void reverbRelease (SchroederReverb* reverb)
 {
     if (reverb == nullptr)

@@ -59,6 +59,12 @@ SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSiz
 // Frees the reverb, its filters and their buffers. Accepts a null pointer.
 void reverbRelease (SchroederReverb* reverb);
 
+// How long, in samples, the wet output takes to fall by decayDb once the
+// input has stopped, at most: the longest delay chain, then the slowest comb,
+// whose loop loses no more than its feedback factor per round at any
+// frequency, so decays no slower than that. For a reverb of roomSize.
+double reverbDecaySamples (float roomSize, double decayDb);
+
 // Runs numSamples samples (nothing when numSamples <= 0). left and right are
 // scaled by the dry level in place; for a mono signal pass one buffer as both
 // with mode 1, any other mode is stereo. The wet signal goes into

@@ -204,13 +204,13 @@ void CustomRotarySlider::valueChanged()
     {
         title = "DECIMATE\n";
         if (! showOnly)
-            ToneBandGains::setFromThicknessKnob (processor->toneBandGains, v);
+            ToneBandGains::setFromThickness (processor->toneBandGains, (float) v);
     }
     else if (parameterId == "presence")
     {
         title = "SCORCH\n";
         if (! showOnly)
-            ToneBandGains::setFromPresenceKnob (processor->toneBandGains, v);
+            ToneBandGains::setFromPresence (processor->toneBandGains, (float) v);
     }
     else if (parameterId == "noise gate")
     {

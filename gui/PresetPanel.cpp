@@ -223,10 +223,9 @@ void PresetPanel::applyLoadedPresetState()
     parameters.state.setProperty ("currentMainKnobID", "amp gain", nullptr);
     processor->updateMainKnobSelection();
 
-    // An applied preset maps the tone controls by its own formula, not the knob's.
     const auto thickness = parameters.getRawParameterValue ("thickness")->load();
     const auto presence = parameters.getRawParameterValue ("presence")->load();
-    ToneBandGains::setFromPreset (processor->toneBandGains, thickness, presence);
+    ToneBandGains::setFromTone (processor->toneBandGains, thickness, presence);
 
     const bool factoryTouchedLast = parameters.state.getProperty ("lastTouchedDropdown", false);
     processor->lastTouchedIrBox = factoryTouchedLast ? &processor->factoryIrBox : &processor->customIrBox;

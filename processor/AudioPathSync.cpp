@@ -49,9 +49,9 @@ void EqAudioProcessor::syncAudioPathWithState()
 {
     selectAmpModel();
 
-    ToneBandGains::setFromPreset (toneBandGains,
-                                  parameterState.getRawParameterValue ("thickness")->load(),
-                                  parameterState.getRawParameterValue ("presence")->load());
+    ToneBandGains::setFromTone (toneBandGains,
+                                parameterState.getRawParameterValue ("thickness")->load(),
+                                parameterState.getRawParameterValue ("presence")->load());
 
     parameterFollower.adoptCurrentValues();
 

@@ -2,6 +2,8 @@
 
 #include "gui/EqAudioProcessorEditor.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -74,7 +76,8 @@ const juce::String EqAudioProcessor::getName() const
 
 double EqAudioProcessor::getTailLengthSeconds() const
 {
-    return 0.0;
+    const auto reverb = audioParameters.reverb->load();
+    return ReverbStage::tailSeconds (std::isfinite (reverb) ? reverb : audioParameters.reverbDefault);
 }
 
 bool EqAudioProcessor::acceptsMidi() const

@@ -5,6 +5,7 @@
 
 #include "dsp/ImpulseResponse.h"
 #include "dsp/PeakingBand.h"
+#include "dsp/RoundTripResampler.h"
 #include "neural/DSP.h"
 #include "processor/AudioParameters.h"
 #include "processor/CrossfadeEnd.h"
@@ -63,6 +64,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    // How long the reverb rings at the current "reverb" setting, at least
+    // until it has fallen 60 dB; 0 with the reverb off. Any thread.
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -173,7 +176,7 @@ public:
     // Brings the amp model, the tone band gains and the impulse response in
     // line with the state tree, as the preset strip does after a preset: the
     // model of "is amp 1" and "amp gain", the gains of "thickness" and
-    // "presence" by the preset mapping, and the item that "lastIR" names in the
+    // "presence" by their one mapping, and the item that "lastIR" names in the
     // two lists with the stage on or off as that item says. With an editor
     // open, its list handler takes the impulse response over when the selection
     // changes, so nothing is done twice. A custom impulse response waits for a
@@ -267,6 +270,9 @@ public:
     CrossfadeEnd crossfadeEnd { *audioParameters.ampSmoothParameter };
 
 private:
+    // Runs the stages at chainSampleRate when the host's rate differs. [audio-only]
+    dsp::RoundTripResampler chainRateConversion;
+
     // The stages of the audio path, in signal order; processSlice() runs them. [audio-only]
     InputStage inputStage { inputLevelDb };
     GateDetectionStage gateDetectionStage;

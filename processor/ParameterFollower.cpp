@@ -61,9 +61,9 @@ void ParameterFollower::followChanges()
     const auto gains = readToneBandGains();
     const bool thicknessBandsMoved = gains[0] != seenToneBandGains[0] || gains[1] != seenToneBandGains[1];
     if (current.thickness != handled.thickness && ! thicknessBandsMoved)
-        ToneBandGains::setFromThicknessKnob (processor.toneBandGains, (double) current.thickness);
+        ToneBandGains::setFromThickness (processor.toneBandGains, current.thickness);
     if (current.presence != handled.presence && gains[2] == seenToneBandGains[2])
-        ToneBandGains::setFromPresenceKnob (processor.toneBandGains, (double) current.presence);
+        ToneBandGains::setFromPresence (processor.toneBandGains, current.presence);
 
     // The factory list's handler writes "ir selection" when the list changes
     // ("Off" and the last items write 15), and the knob changes the list when

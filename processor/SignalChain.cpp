@@ -5,17 +5,24 @@
 
 void EqAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // At any other host rate the whole chain runs at the rate its models,
+    // cabinets, gate, bands and reverb were made for, behind a converter pair;
+    // the host is told the pair's delay, and nothing of the chain's own.
+    chainRateConversion.prepare (sampleRate, SignalChainConstants::chainSampleRate, maxBlockSize);
+    const auto chainRate = chainRateConversion.isActive() ? SignalChainConstants::chainSampleRate : sampleRate;
+    setLatencySamples (chainRateConversion.latencyFrames());
+
     // Every stage is prepared for the longest slice, whatever the host's block size.
-    inputStage.prepare (sampleRate, maxBlockSize);
-    gateDetectionStage.prepare (sampleRate, maxBlockSize);
-    ampModelStage.prepare (sampleRate, maxBlockSize);
-    gateGainStage.prepare (sampleRate, maxBlockSize);
-    cabinetStage.prepare (sampleRate, maxBlockSize);
-    toneStage.prepare (sampleRate, maxBlockSize);
-    reverbStage.prepare (sampleRate, maxBlockSize);
-    outputGainStage.prepare (sampleRate, maxBlockSize);
-    fadeInStage.prepare (sampleRate, maxBlockSize);
-    outputMeterStage.prepare (sampleRate, maxBlockSize);
+    inputStage.prepare (chainRate, maxBlockSize);
+    gateDetectionStage.prepare (chainRate, maxBlockSize);
+    ampModelStage.prepare (chainRate, maxBlockSize);
+    gateGainStage.prepare (chainRate, maxBlockSize);
+    cabinetStage.prepare (chainRate, maxBlockSize);
+    toneStage.prepare (chainRate, maxBlockSize);
+    reverbStage.prepare (chainRate, maxBlockSize);
+    outputGainStage.prepare (chainRate, maxBlockSize);
+    fadeInStage.prepare (chainRate, maxBlockSize);
+    outputMeterStage.prepare (chainRate, maxBlockSize);
 }
 
 void EqAudioProcessor::releaseResources() {}
@@ -33,8 +40,26 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // An ended fade whose parameter the message thread has not cleared yet.
     if (crossfadeEnd.isMarked())
         parameters.ampSmooth = false;
-    for (int start = 0; start < buffer.getNumSamples(); start += maxBlockSize)
-        processSlice (buffer, start, std::min (maxBlockSize, buffer.getNumSamples() - start), parameters);
+    const auto processSlices = [this, &parameters] (juce::AudioBuffer<float>& audio, int numFrames) {
+        for (int start = 0; start < numFrames; start += maxBlockSize)
+            processSlice (audio, start, std::min (maxBlockSize, numFrames - start), parameters);
+    };
+
+    if (! chainRateConversion.isActive())
+    {
+        processSlices (buffer, buffer.getNumSamples());
+        return;
+    }
+
+    const auto numChannels = std::min ({ numInputs, buffer.getNumChannels(), 2 });
+    if (numChannels <= 0)
+        return;
+    float* hostChannels[2] = { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    chainRateConversion.process (hostChannels, numChannels, buffer.getNumSamples(), [&] (float* const* chainChannels, int chainFrames) {
+        // Refers to the converter's blocks: nothing is allocated.
+        juce::AudioBuffer<float> chainBlock (chainChannels, numChannels, chainFrames);
+        processSlices (chainBlock, chainFrames);
+    });
 }
 
 void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,

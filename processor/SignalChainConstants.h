@@ -4,6 +4,11 @@
 // chain computes with, since the rounding of its lengths depends on it.
 namespace SignalChainConstants
 {
+// The rate the amp models, the cabinets, the gate, the fixed bands and the
+// reverb were made for. At any other host rate the chain runs at this one
+// behind a pair of rate converters.
+inline constexpr double chainSampleRate = 48000.0;
+
 // Longest slice of a host block that the stages take: the size of the work
 // blocks. A longer host block runs as several slices.
 inline constexpr int maxBlockSize = 8192;

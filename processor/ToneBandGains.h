@@ -4,32 +4,35 @@
 #include <atomic>
 
 // The gains in dB of the three tone bands (140, 400 and 5750 Hz) that the
-// audio callback reads once per block. The large knob and an applied preset
-// map "thickness" and "presence" onto them by different formulas; both are
-// kept here so that every caller that stands in for one of them (the editor,
-// a host change, a restored state) computes the same values.
+// audio callback reads once per block, and the one mapping of "thickness" and
+// "presence" onto them. Every route that sets them uses it: the large knob, a
+// host's change, an applied preset and a restored state. So a session sounds
+// the same after it is reopened as while it was played, and a knob turned
+// after a preset moves on from where the preset left the bands.
+//
+// The mapping is the one every factory preset and every stored session was
+// made with: 140 Hz = thickness, 400 Hz = 2 × thickness, 5750 Hz = 2 × presence.
 namespace ToneBandGains
 {
 using Gains = std::array<std::atomic<float>, 3>;
 
-// The large knob editing "thickness": the 140 and 400 Hz bands, computed in double.
-inline void setFromThicknessKnob (Gains& gains, double thickness)
-{
-    gains[0].store (static_cast<float> (thickness * 1.3333333333333333));
-    gains[1].store (static_cast<float> (thickness * 0.1092 - 2.655));
-}
-
-// The large knob editing "presence": the 5750 Hz band, computed in double.
-inline void setFromPresenceKnob (Gains& gains, double presence)
-{
-    gains[2].store (static_cast<float> (presence * 1.1625 + 1.675));
-}
-
-// After a preset has been applied through the preset strip.
-inline void setFromPreset (Gains& gains, float thickness, float presence)
+// The 140 and 400 Hz bands from "thickness".
+inline void setFromThickness (Gains& gains, float thickness)
 {
     gains[0].store (thickness);
     gains[1].store (2.0f * thickness);
+}
+
+// The 5750 Hz band from "presence".
+inline void setFromPresence (Gains& gains, float presence)
+{
     gains[2].store (2.0f * presence);
+}
+
+// All three bands.
+inline void setFromTone (Gains& gains, float thickness, float presence)
+{
+    setFromThickness (gains, thickness);
+    setFromPresence (gains, presence);
 }
 } // namespace ToneBandGains

@@ -12,7 +12,7 @@ CabinetStage::CabinetStage (PendingSlot<dsp::ImpulseResponse>& pending, std::ato
     irInputChannelPointers[0] = irInputChannel.get();
 }
 
-// Every impulse response is prepared at 48000 Hz when it is built.
+// Every impulse response is built for 48000 Hz, the rate the chain runs at.
 void CabinetStage::prepare (double, int) {}
 
 void CabinetStage::process (AudioSlice& slice)

@@ -3,6 +3,7 @@
 #include "processor/SignalChainConstants.h"
 
 #include <algorithm>
+#include <cmath>
 
 ReverbStage::ReverbStage()
     : reverbState (dsp::reverbCreate (SignalChainConstants::reverbWidth,
@@ -22,9 +23,36 @@ void ReverbStage::prepare (double sampleRate, int)
     reverbWriteIndex = std::min ((int) (sampleRate * SignalChainConstants::reverbPreDelaySeconds), reverbRingSize - 1);
 }
 
+namespace
+{
+float wetLevelOf (float reverb)
+{
+    return (float) (reverb * SignalChainConstants::reverbWetScale / SignalChainConstants::reverbWetDivisor);
+}
+
+// Where the tail starts when the input stops, relative to the level it was
+// played at: the rings grow with the square of the wet level, and played
+// chords start their tails about 12 dB below that square. 6 dB more is kept
+// in hand for other playing, and a tail never starts above what was played.
+constexpr double tailStartBelowWetSquaredDb = 6.0;
+constexpr double tailFallDb = 60.0;
+} // namespace
+
+double ReverbStage::tailSeconds (float reverb)
+{
+    const auto wet = wetLevelOf (reverb);
+    if (! (wet > 0.0f))
+        return 0.0;
+
+    const auto startDb = std::min (0.0, 40.0 * std::log10 ((double) wet) - tailStartBelowWetSquaredDb);
+    // The chain runs at its own rate whatever the host's.
+    const auto decaySamples = dsp::reverbDecaySamples (SignalChainConstants::reverbRoomSize, tailFallDb + startDb);
+    return SignalChainConstants::reverbPreDelaySeconds + decaySamples / SignalChainConstants::chainSampleRate;
+}
+
 void ReverbStage::process (AudioSlice& slice)
 {
-    const auto wetLevel = (float) (slice.parameters.reverb * SignalChainConstants::reverbWetScale / SignalChainConstants::reverbWetDivisor);
+    const auto wetLevel = wetLevelOf (slice.parameters.reverb);
     reverbState->wet = wetLevel;
     if (! (wetLevel > 0.0f))
         return;

@@ -20,6 +20,11 @@ public:
     void prepare (double sampleRate, int maxBlockSize);
     void process (AudioSlice& slice);
 
+    // How long the output rings after the input stops with "reverb" at reverb,
+    // in seconds: at least until it lies 60 dB below the level the input was
+    // played at; 0 with the reverb off. Any thread.
+    static double tailSeconds (float reverb);
+
     // The length of each ring.
     static constexpr int reverbRingSize = dsp::reverbRingLength;
 

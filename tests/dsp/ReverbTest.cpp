@@ -272,6 +272,34 @@ TEST (Reverb, tailDecaysAsTheRoomSizesCombsRing)
     EXPECT_LT (decaySeconds, 5.2);
 }
 
+TEST (Reverb, tailFallsBy60DecibelsWithinItsDecayBound)
+{
+    // Noise for a second, then silence: the left ring's blocks after the input
+    // stopped, against the level of the last block with input.
+    ReverbRig rig;
+    constexpr int noiseBlocks = 11, blocks = 80;
+    std::vector<double> levels;
+    for (int block = 0; block < blocks; ++block)
+    {
+        auto left = block < noiseBlocks ? noise (tailBlockFrames, (unsigned) block) : std::vector<float> (tailBlockFrames, 0.0f);
+        auto right = left;
+        const int start = rig.ringIndex;
+        rig.process (left, right);
+        levels.push_back (10.0 * std::log10 (energy (rig.ringLeft.data() + start, tailBlockFrames) + 1e-30));
+    }
+
+    int lastAbove = noiseBlocks - 1;
+    for (int block = noiseBlocks; block < blocks; ++block)
+        if (levels[(size_t) block] > levels[noiseBlocks - 1] - 60.0)
+            lastAbove = block;
+    ASSERT_LT (lastAbove, blocks - 1) << "the tail outlasts the run";
+    const double measured = (double) (lastAbove + 1 - noiseBlocks) * tailBlockFrames;
+    const double bound = dsp::reverbDecaySamples (0.9f, 60.0);
+    EXPECT_LE (measured, bound);
+    // A bound, not a guess: the slowest comb sets the pace.
+    EXPECT_GT (measured, 0.6 * bound);
+}
+
 TEST (Reverb, dampingDarkensTheTail)
 {
     struct Case

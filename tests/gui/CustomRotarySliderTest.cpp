@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/processor/RestoredSound.h"
 
 #include "gui/CustomRotarySlider.h"
 
@@ -105,10 +106,11 @@ TEST_P (KnobLabelTest, turningTheKnobWritesItsTextsAndToneGains)
 
 INSTANTIATE_TEST_SUITE_P (
     Parameters, KnobLabelTest,
-    ::testing::Values (LabelCase { "thickness", 3.0, true, "DECIMATE\n", "3.0 dB", { 4.0f, -2.3274f, 0.0f } },
-                       LabelCase { "thickness", -6.0, true, "DECIMATE\n", "-6.0 dB", { -8.0f, -3.3102f, 0.0f } },
-                       LabelCase { "presence", -6.0, true, "SCORCH\n", "-6.0 dB", { 0.0f, 0.0f, -5.3f } },
-                       LabelCase { "presence", 6.0, true, "SCORCH\n", "6.0 dB", { 0.0f, 0.0f, 8.65f } },
+    // The tone bands by the mapping every preset and session uses.
+    ::testing::Values (LabelCase { "thickness", 3.0, true, "DECIMATE\n", "3.0 dB", { 3.0f, 6.0f, 0.0f } },
+                       LabelCase { "thickness", -6.0, true, "DECIMATE\n", "-6.0 dB", { -6.0f, -12.0f, 0.0f } },
+                       LabelCase { "presence", -6.0, true, "SCORCH\n", "-6.0 dB", { 0.0f, 0.0f, -12.0f } },
+                       LabelCase { "presence", 6.0, true, "SCORCH\n", "6.0 dB", { 0.0f, 0.0f, 12.0f } },
                        // The single-precision product is truncated: 0.53f × 100 lies just below 53.
                        LabelCase { "reverb", 0.37, true, "REVERB\n", "37%", {} },
                        LabelCase { "reverb", 0.53, true, "REVERB\n", "52%", {} },
@@ -121,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P (
                        LabelCase { "noise gate", -80.0, true, "GATE\n", "-80.0 dB", {} },
                        LabelCase { "amp gain", 5.5, true, "GAIN 1\n", "5.5", {} },
                        LabelCase { "amp gain", 10.0, false, "GAIN 2\n", "10.0", {} }));
+
+TEST_F (KnobHandlerTest, toneTheKnobSetSoundsTheSameAfterARestore)
+{
+    attach ("thickness");
+    knob->setValue (3.0, juce::sendNotificationSync);
+    attach ("presence");
+    knob->setValue (-2.0, juce::sendNotificationSync);
+
+    vexmire::test::expectRestoreSoundsTheSame (*processor);
+}
 
 TEST_F (KnobHandlerTest, ampGainSelectsTheModelOfAmpAndGain)
 {
@@ -170,7 +182,7 @@ TEST_F (KnobHandlerTest, programmaticSelectionKeepsTheLabelsButNotTheWork)
     EXPECT_EQ (nameLabel.getText(), "DECIMATE\n");
     EXPECT_EQ (valueLabel.getText(), "0.0 dB");
     EXPECT_FALSE (processor->programmaticSelection);
-    EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), 4.0f);
+    EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), 3.0f);
 
     // The amp model follows even while the labels are left alone.
     attach ("amp gain");

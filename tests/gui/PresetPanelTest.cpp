@@ -93,6 +93,37 @@ TEST_F (PresetStrip, aChosenPresetIsAppliedAndTheSoundFollowsIt)
     EXPECT_EQ (processor->ampModelIndex.load(), 1);
 }
 
+TEST_F (PresetStrip, turningTheToneKnobAfterAPresetMovesOnFromThePresetsBands)
+{
+    processor->bottomButtonRestorePending = false;
+    processor->presetButtonRestorePending = false;
+    // Lushness: thickness -2.2, presence 3.0.
+    choose (strip().factoryPresetBox, "Lushness");
+    const auto band = [this] (int index) { return processor->toneBandGains[(size_t) index].load(); };
+
+    // The first EQ click gives the large knob "thickness", the second "presence".
+    const struct
+    {
+        const char* parameterId;
+        int bandIndex;
+        float bandBefore;
+    } knobs[] = { { "thickness", 1, -4.4f }, { "presence", 2, 6.0f } };
+    for (const auto& entry : knobs)
+    {
+        SCOPED_TRACE (entry.parameterId);
+        click (surface->eqButton);
+        auto& knob = surface->mainKnob;
+        ASSERT_EQ (knob.parameterId, entry.parameterId);
+        // Taking the tone over changes nothing yet.
+        EXPECT_FLOAT_EQ (band (entry.bandIndex), entry.bandBefore);
+
+        // One step of the knob is one step's share of the band: 2 dB per dB.
+        const auto step = knob.getInterval();
+        knob.setValue (knob.getValue() + step, juce::sendNotificationSync);
+        EXPECT_NEAR (band (entry.bandIndex) - entry.bandBefore, 2.0 * step, 1.0e-5);
+    }
+}
+
 TEST_F (PresetStrip, aPresetOfTheCustomListClearsTheFactoryList)
 {
     // A user preset that last touched the custom impulse-response list.

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "RestoredSound.h"
 
 #include "processor/ToneBandGains.h"
 
@@ -113,7 +114,7 @@ TEST_F (AudioPathSyncTest, selectionTheEditorMadeIsNotRepeated)
     EXPECT_EQ (processor->ampModelIndex.load(), 34);
 }
 
-TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsByTheKnobsFormulas)
+TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsAsAPresetWould)
 {
     const struct
     {
@@ -121,9 +122,9 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsByTheKnobsFormulas)
         float value;
         std::vector<float> gains;
     } cases[] = {
-        { "thickness", 3.0f, { 4.0f, -2.3274f, 0.0f } },
-        { "presence", -6.0f, { 0.0f, 0.0f, -5.3f } },
-        { "presence", 6.0f, { 0.0f, 0.0f, 8.65f } },
+        { "thickness", 3.0f, { 3.0f, 6.0f, 0.0f } },
+        { "presence", -6.0f, { 0.0f, 0.0f, -12.0f } },
+        { "presence", 6.0f, { 0.0f, 0.0f, 12.0f } },
     };
 
     for (const auto& change : cases)
@@ -138,23 +139,37 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsByTheKnobsFormulas)
     }
 }
 
-TEST_F (AudioPathSyncTest, appliedPresetKeepsItsOwnToneMapping)
+TEST_F (AudioPathSyncTest, toneTheHostSetSoundsTheSameAfterARestore)
+{
+    hostSets ("thickness", 3.0f);
+    hostSets ("presence", -2.0f);
+    // The follower carries both over on the message thread.
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (gains()[2] == 0.0f && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    ASSERT_NE (gains()[0], 0.0f);
+    ASSERT_NE (gains()[2], 0.0f);
+
+    vexmire::test::expectRestoreSoundsTheSame (*processor);
+}
+
+TEST_F (AudioPathSyncTest, hostChangeAfterAPresetMovesOnFromThePresetsBands)
 {
     // What the preset strip does: the tree replaced, then its own mapping.
     auto tree = processor->parameterState.copyState();
     tree.getChildWithProperty ("id", "thickness").setProperty ("value", 3.0f, nullptr);
     tree.getChildWithProperty ("id", "presence").setProperty ("value", -2.0f, nullptr);
     processor->parameterState.replaceState (tree);
-    ToneBandGains::setFromPreset (processor->toneBandGains, 3.0f, -2.0f);
+    ToneBandGains::setFromTone (processor->toneBandGains, 3.0f, -2.0f);
 
     runMessageLoop();
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, -4.0f }));
 
-    // A later host change is followed again.
+    // A later host change is followed again, by the same mapping.
     hostSets ("presence", 2.0f);
     runMessageLoop();
-    EXPECT_NEAR (gains()[2], 4.0f, 1.0e-5f);
-    EXPECT_EQ (gains()[0], 3.0f);
+    EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, 4.0f }));
 }
 
 TEST_F (AudioPathSyncTest, hostChangeOfIrSelectionSelectsAndRecordsTheFactoryResponse)

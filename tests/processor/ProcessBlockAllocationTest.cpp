@@ -36,25 +36,36 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
     setParameter ("noise gate", -60.0f);
     setParameter ("reverb", 0.3f);
     setParameter ("input gain", 3.0f);
-    processor->prepareToPlay (48000.0, 512);
-    processor->toneBandGains[1].store (3.0f);
-    processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[3]);
-    processor->irEnabled.store (true);
-    processor->fadeInRequested.store (true);
 
-    EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
+    // At 48 kHz, and at host rates where the chain runs behind its converters.
+    const struct
+    {
+        double hostRate;
+        float ampGain;
+    } runs[] = { { 48000.0, 6.0f }, { 44100.0, 7.0f }, { 96000.0, 8.0f } };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (juce::String (run.hostRate) + " Hz");
+        processor->prepareToPlay (run.hostRate, 512);
+        processor->toneBandGains[1].store (3.0f);
+        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[3]);
+        processor->irEnabled.store (true);
+        processor->fadeInRequested.store (true);
 
-    // A model selection with its cross-fade, and a new impulse response.
-    setParameter ("amp gain", 6.0f);
-    processor->selectAmpModel();
-    processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[7]);
-    EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0u);
+        EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
 
-    // Other block sizes, up to the work buffers' size and beyond.
-    EXPECT_EQ (heapOperationsOfBlocks (2, 64), 0u);
-    EXPECT_EQ (heapOperationsOfBlocks (2, 8192), 0u);
-    EXPECT_EQ (heapOperationsOfBlocks (1, 10000), 0u);
-    EXPECT_EQ (heapOperationsOfBlocks (2, 33), 0u);
+        // A model selection with its cross-fade, and a new impulse response.
+        setParameter ("amp gain", run.ampGain);
+        processor->selectAmpModel();
+        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[7]);
+        EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0u);
+
+        // Other block sizes, up to the work buffers' size and beyond.
+        EXPECT_EQ (heapOperationsOfBlocks (2, 64), 0u);
+        EXPECT_EQ (heapOperationsOfBlocks (2, 8192), 0u);
+        EXPECT_EQ (heapOperationsOfBlocks (1, 10000), 0u);
+        EXPECT_EQ (heapOperationsOfBlocks (2, 33), 0u);
+    }
 }
 
 TEST_F (ProcessBlockAllocationTest, customResponseBuiltByTheScanIsReadyForTheLongestBlock)

@@ -57,6 +57,7 @@ TEST_F (ProcessorConstructionTest, hostFacingResultsAreFixed)
     EXPECT_FALSE (processor->acceptsMidi());
     EXPECT_FALSE (processor->producesMidi());
     EXPECT_FALSE (processor->isMidiEffect());
+    // The reverb starts at 0: nothing rings on.
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);

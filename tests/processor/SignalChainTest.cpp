@@ -101,36 +101,31 @@ protected:
     }
 };
 
-TEST_F (SignalChainTest, prepareDerivesTheRateDependentLengths)
+TEST_F (SignalChainTest, prepareDerivesTheLengthsOfTheChainsOwnRateAtEveryHostRate)
 {
-    const struct
+    // The chain runs at 48 kHz behind a converter pair at any other host
+    // rate, so its lengths and tunings are the 48 kHz ones.
+    for (const auto hostRate : { 48000.0, 44100.0, 384000.0 })
     {
-        double rate;
-        unsigned int crossfade, fadeIn;
-        int writeIndex;
-        float b0, a1;
-    } cases[] = {
-        { 48000.0, 9600, 24000, 1680, 0.16591f, -0.66818f },
-        { 44100.0, 8820, 22050, 1543, 0.17833f, -0.64335f },
-        // 35 ms no longer fits the rings: the longest delay they hold.
-        { 384000.0, 76800, 192000, 8191, 0.02395f, -0.95209f },
-    };
-
-    for (const auto& expected : cases)
-    {
-        processor->prepareToPlay (expected.rate, 512);
-        EXPECT_EQ (processor->crossfadeLength, expected.crossfade);
-        EXPECT_EQ (processor->fadeInLength, expected.fadeIn);
-        EXPECT_EQ (processor->reverbWriteIndex, expected.writeIndex);
+        SCOPED_TRACE (juce::String (hostRate) + " Hz");
+        processor->prepareToPlay (hostRate, 512);
+        EXPECT_EQ (processor->crossfadeLength, 9600u);
+        EXPECT_EQ (processor->fadeInLength, 24000u);
+        EXPECT_EQ (processor->reverbWriteIndex, 1680);
         EXPECT_EQ (processor->reverbReadIndex, 0);
-        EXPECT_NEAR (processor->crossfadeLowpass.b0, expected.b0, 1e-4f);
+        EXPECT_NEAR (processor->crossfadeLowpass.b0, 0.16591f, 1e-4f);
         EXPECT_EQ (processor->crossfadeLowpass.b1, processor->crossfadeLowpass.b0);
-        EXPECT_NEAR (processor->crossfadeLowpass.a1, expected.a1, 1e-4f);
+        EXPECT_NEAR (processor->crossfadeLowpass.a1, -0.66818f, 1e-4f);
         EXPECT_EQ (processor->getInputLevelDb(), -100.0f);
         EXPECT_EQ (processor->getOutputLevelDb(), -100.0f);
-        // Tone bands follow the host rate; the fixed bands keep their 48 kHz tuning.
-        EXPECT_EQ (processor->toneBands[1].sampleRate, (float) expected.rate);
-        EXPECT_EQ (processor->toneBands[4].sampleRate, 48000.0f);
+        for (const auto& band : processor->toneBands)
+            EXPECT_EQ (band.sampleRate, 48000.0f);
+
+        // Only the conversion's delay is reported, under a millisecond.
+        if (hostRate == 48000.0)
+            EXPECT_EQ (processor->getLatencySamples(), 0);
+        else
+            EXPECT_TRUE (processor->getLatencySamples() > 0 && processor->getLatencySamples() <= hostRate * 0.001);
     }
 }
 

@@ -366,7 +366,7 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
               editorSets (processor, "amp gain", 8.5f);
               editorSets (processor, "thickness", 2.0f);
               processor.selectAmpModel();
-              ToneBandGains::setFromPreset (processor.toneBandGains, 2.0f, 0.0f);
+              ToneBandGains::setFromTone (processor.toneBandGains, 2.0f, 0.0f);
               editorHandsOverFactoryResponse (processor, 7);
           } },
         { "host change of amp gain",
@@ -383,7 +383,7 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
           [] (EqAudioProcessor& processor) {
               editorSets (processor, "presence", 4.0f);
               const auto presence = processor.parameterState.getRawParameterValue ("presence")->load();
-              ToneBandGains::setFromPresenceKnob (processor.toneBandGains, (double) presence);
+              ToneBandGains::setFromPresence (processor.toneBandGains, presence);
           } },
     };
 
