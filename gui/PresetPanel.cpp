@@ -183,9 +183,16 @@ void PresetPanel::saveChosenPreset (const juce::File& chosen)
     for (int slot = 0; slot < (int) processor->presetSlotNames.size(); ++slot)
         state.setProperty ("p" + juce::String (slot + 1) + "n", processor->presetSlotNames[(size_t) slot], nullptr);
 
+    // A cancelled dialog: the lists show the current preset again, but it is
+    // not applied, which would throw away the changes the user meant to save.
+    if (name.isEmpty())
+    {
+        loadPresetList (false, juce::dontSendNotification);
+        return;
+    }
+
     // The folder chosen in the dialog is ignored: presets live in the preset folder.
-    if (name.isNotEmpty())
-        manager->writePresetFile (name);
+    manager->writePresetFile (name);
 
     // Refilling clears the selection first, so selecting the current preset
     // again is a change: the strip applies the just-saved preset at once.

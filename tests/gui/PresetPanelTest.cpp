@@ -1,5 +1,6 @@
 #include "SurfaceTestSupport.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -261,6 +262,32 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
     strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Second.preset"));
     runMessageLoop();
     EXPECT_EQ (items (strip().customPresetBox), juce::StringArray ("Second", "My Riff"));
+}
+
+TEST_F (PresetStrip, aCancelledSaveDialogKeepsTheUnsavedSound)
+{
+    choose (strip().factoryPresetBox, "Hellbound");
+    setParameter ("reverb", 0.37f);
+    setParameter ("thickness", 4.0f);
+    setParameter ("amp gain", 2.5f);
+    runMessageLoop();
+    const auto gainsBefore = std::array<float, 3> { processor->toneBandGains[0].load(), processor->toneBandGains[1].load(),
+                                                    processor->toneBandGains[2].load() };
+    const auto modelBefore = processor->ampModelIndex.load();
+    processor->fadeInRequested = false;
+
+    strip().saveChosenPreset (juce::File());
+    runMessageLoop();
+
+    EXPECT_EQ (userPresetFileCount(), 0);
+    EXPECT_EQ (strip().factoryPresetBox.getText(), "Hellbound");
+    EXPECT_FALSE (processor->fadeInRequested.load()) << "nothing was applied";
+    EXPECT_FLOAT_EQ (parameterValue ("reverb"), 0.37f);
+    EXPECT_FLOAT_EQ (parameterValue ("thickness"), 4.0f);
+    EXPECT_FLOAT_EQ (parameterValue ("amp gain"), 2.5f);
+    EXPECT_EQ (processor->ampModelIndex.load(), modelBefore);
+    for (size_t band = 0; band < gainsBefore.size(); ++band)
+        EXPECT_FLOAT_EQ (processor->toneBandGains[band].load(), gainsBefore[band]) << "band " << band;
 }
 
 // Every file of the preset folder with its text.
