@@ -306,7 +306,11 @@ public:
     CustomIrScanner customIrScanner;
 
 private:
-    // One slice of at most maxBlockSize frames of a host block.
+    // The longest slice of a host block: the block size that prepareToPlay()
+    // announced, at most maxBlockSize. [audio-only]
+    int sliceLength = maxBlockSize;
+
+    // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)

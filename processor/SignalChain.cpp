@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-void EqAudioProcessor::prepareToPlay (double sampleRate, int)
+void EqAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // Every stage is prepared for the longest slice, whatever the host's block size.
+    // A host that sends more than it announced gets its block in slices of the
+    // announced size, so that it sounds as the blocks it prepared for would.
+    sliceLength = maximumExpectedSamplesPerBlock > 0 ? std::min (maximumExpectedSamplesPerBlock, maxBlockSize) : maxBlockSize;
+
+    // Every stage is prepared for the longest slice the work buffers hold,
+    // whatever the host announced.
     inputStage.prepare (sampleRate, maxBlockSize);
     gateDetectionStage.prepare (sampleRate, maxBlockSize);
     ampModelStage.prepare (sampleRate, maxBlockSize);
@@ -33,8 +38,8 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // An ended fade whose parameter the message thread has not cleared yet.
     if (crossfadeEnd.isMarked())
         parameters.ampSmooth = false;
-    for (int start = 0; start < buffer.getNumSamples(); start += maxBlockSize)
-        processSlice (buffer, start, std::min (maxBlockSize, buffer.getNumSamples() - start), parameters);
+    for (int start = 0; start < buffer.getNumSamples(); start += sliceLength)
+        processSlice (buffer, start, std::min (sliceLength, buffer.getNumSamples() - start), parameters);
 }
 
 void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
