@@ -196,6 +196,12 @@ public:
 
     //==============================================================================
     // Factory content installer (message thread).
+
+    // installFactoryPreset() for the 18 factory presets in order, then the
+    // temporary folder goes if it is this user's own and empty.
+    void installFactoryPresets();
+    // Writes factory preset index through a temporary copy, which it removes
+    // once read back.
     void installFactoryPreset (int index);
     TempResourceFile writeResourceToTempFile (const char* data, int size, const juce::String& fileName);
 
