@@ -287,7 +287,7 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
     // Old model silent, new model unity: the model output rises with the fade position.
     auto oldModel = std::make_shared<CountingModel> (0.0);
     processor->previousAmpModel = oldModel;
-    prepare (1);
+    prepare (1, 48000.0, 4800);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
 
@@ -321,7 +321,7 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     // Re-selected before the fade began: nothing to fade, so the fade ends at once.
     auto model = std::make_shared<CountingModel>();
     processor->previousAmpModel = model;
-    prepare (1);
+    prepare (1, 48000.0, 4800);
     useModel (model);
     process (constant (1, 512, 0.1f));
     processor->requestAmpCrossfade();
@@ -576,7 +576,7 @@ TEST_F (SignalChainTest, presetFadeInRisesOverHalfASecondAndIgnoresASecondReques
 TEST_F (SignalChainTest, metersJumpUpAndFallLinearlyOverHalfASecond)
 {
     useModel (std::make_shared<CountingModel>());
-    prepare (1);
+    prepare (1, 48000.0, 4800);
 
     process (constant (1, 4800, 0.5f));
     const auto loud = processor->getInputLevelDb();
