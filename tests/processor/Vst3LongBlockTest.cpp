@@ -99,9 +99,10 @@ public:
         return processor->process (data);
     }
 
-    // The input through the plug-in in blocks of blockFrames; heapOperations
-    // counts this thread's allocations and frees inside the calls.
-    Channels render (const Channels& input, int blockFrames, std::size_t& heapOperations)
+    // The input through the plug-in in blocks of blockFrames, from separate
+    // host input and output buffers or in place; heapOperations counts this
+    // thread's allocations and frees inside the calls.
+    Channels render (const Channels& input, int blockFrames, bool inPlace, std::size_t& heapOperations)
     {
         // Room behind each host buffer, which nothing may write.
         constexpr int guardFrames = 64;
@@ -113,7 +114,8 @@ public:
             out[(size_t) channel].assign ((size_t) (blockFrames + guardFrames), guardValue);
         }
         float* inputPointers[channelCount] = { in[0].data(), in[1].data() };
-        float* outputPointers[channelCount] = { out[0].data(), out[1].data() };
+        auto& written = inPlace ? in : out;
+        float* outputPointers[channelCount] = { written[0].data(), written[1].data() };
 
         Channels output ((size_t) channelCount, std::vector<float> ((size_t) input[0].size()));
         heapOperations = 0;
@@ -130,9 +132,9 @@ public:
 
             for (int channel = 0; channel < channelCount; ++channel)
             {
-                const auto& written = out[(size_t) channel];
-                std::copy_n (written.data(), blockFrames, output[(size_t) channel].data() + start);
-                EXPECT_TRUE (std::all_of (written.begin() + blockFrames, written.end(), [] (float sample) { return sample == guardValue; }))
+                const auto& samples = written[(size_t) channel];
+                std::copy_n (samples.data(), blockFrames, output[(size_t) channel].data() + start);
+                EXPECT_TRUE (std::all_of (samples.begin() + blockFrames, samples.end(), [] (float sample) { return sample == guardValue; }))
                     << "written past the output, channel " << channel;
             }
         }
@@ -192,7 +194,7 @@ TEST_F (Vst3LongBlockTest, blockLongerThanPreparedSoundsAsPreparedSizeBlocks)
             DirectlyHosted reference (*format, *descriptions[0], entry.preparedFrames);
             ASSERT_TRUE (reference.isReady());
             std::size_t heapOperations = 0;
-            expected = reference.render (input, entry.preparedFrames, heapOperations);
+            expected = reference.render (input, entry.preparedFrames, false, heapOperations);
             EXPECT_EQ (heapOperations, 0u) << "blocks of the prepared " << entry.preparedFrames;
         }
 
@@ -203,28 +205,30 @@ TEST_F (Vst3LongBlockTest, blockLongerThanPreparedSoundsAsPreparedSizeBlocks)
         ASSERT_GT (peak, 0.05f) << "prepared for " << entry.preparedFrames;
 
         for (const auto blockFrames : entry.longBlocks)
-        {
-            SCOPED_TRACE ("prepared for " + std::to_string (entry.preparedFrames) + ", blocks of " + std::to_string (blockFrames));
-            DirectlyHosted hosted (*format, *descriptions[0], entry.preparedFrames);
-            ASSERT_TRUE (hosted.isReady());
-            std::size_t heapOperations = 0;
-            const auto output = hosted.render (input, blockFrames, heapOperations);
-            EXPECT_EQ (heapOperations, 0u);
+            for (const auto inPlace : { false, true })
+            {
+                SCOPED_TRACE ("prepared for " + std::to_string (entry.preparedFrames) + ", blocks of " + std::to_string (blockFrames)
+                              + (inPlace ? ", in place" : ""));
+                DirectlyHosted hosted (*format, *descriptions[0], entry.preparedFrames);
+                ASSERT_TRUE (hosted.isReady());
+                std::size_t heapOperations = 0;
+                const auto output = hosted.render (input, blockFrames, inPlace, heapOperations);
+                EXPECT_EQ (heapOperations, 0u);
 
-            float largestDifference = 0.0f;
-            size_t worstFrame = 0;
-            for (size_t channel = 0; channel < output.size(); ++channel)
-                for (size_t frame = 0; frame < output[channel].size(); ++frame)
-                {
-                    const auto difference = std::abs (output[channel][frame] - expected[channel][frame]);
-                    if (! (difference <= largestDifference))
+                float largestDifference = 0.0f;
+                size_t worstFrame = 0;
+                for (size_t channel = 0; channel < output.size(); ++channel)
+                    for (size_t frame = 0; frame < output[channel].size(); ++frame)
                     {
-                        largestDifference = difference;
-                        worstFrame = frame;
+                        const auto difference = std::abs (output[channel][frame] - expected[channel][frame]);
+                        if (! (difference <= largestDifference))
+                        {
+                            largestDifference = difference;
+                            worstFrame = frame;
+                        }
                     }
-                }
-            EXPECT_LT (largestDifference, 1.0e-4f) << "frame " << worstFrame;
-        }
+                EXPECT_LT (largestDifference, 1.0e-4f) << "frame " << worstFrame;
+            }
     }
 }
 
