@@ -26,21 +26,24 @@ constexpr uint16_t delayLengths[2][4] = {
     { 579, 464, 364, 248 },
 };
 
-// Without its buffers the reverb cannot run and its owner has no fallback:
-// say which allocation failed and stop.
-[[noreturn]] void failAllocation (const char* text)
+void* zeroedAllocation (size_t count, size_t size)
+{
+    return std::calloc (count, size);
+}
+
+// Says which allocation failed; the caller then gives up the whole reverb.
+void reportFailedAllocation (const char* text)
 {
     std::fputs (text, stdout);
     std::fflush (stdout);
-    std::exit (1);
 }
 
 template <typename Record>
-Record* allocateZeroed (size_t count, const char* failureText)
+Record* allocateZeroed (ReverbAllocator allocate, size_t count, const char* failureText)
 {
-    auto* memory = static_cast<Record*> (std::calloc (count, sizeof (Record)));
+    auto* memory = static_cast<Record*> (allocate (count, sizeof (Record)));
     if (memory == nullptr)
-        failAllocation (failureText);
+        reportFailedAllocation (failureText);
     return memory;
 }
 
@@ -76,35 +79,55 @@ float highPassStep (SchroederReverb& reverb, int channel, float x)
 
 } // namespace
 
-SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSize)
+SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSize, ReverbAllocator allocate)
 {
-    auto* reverb = allocateZeroed<SchroederReverb> (1, "Schroeder reverb allocation failed!\n");
+    if (allocate == nullptr)
+        allocate = zeroedAllocation;
+
+    auto* reverb = allocateZeroed<SchroederReverb> (allocate, 1, "Schroeder reverb allocation failed!\n");
+    if (reverb == nullptr)
+        return nullptr;
     reverb->wet = wet * 3.0f;
     reverb->width = width;
     reverb->roomSize = roomSize;
     reverb->wet1 = (width + 1.0f) * (reverb->wet * 0.5f);
     reverb->wet2 = (1.0f - width) * (reverb->wet * 0.5f);
 
+    // The record starts zeroed, so reverbRelease() can take back a reverb
+    // whose filters are only partly there.
+    const auto giveUp = [reverb]() -> SchroederReverb* {
+        reverbRelease (reverb);
+        return nullptr;
+    };
+
     for (int channel = 0; channel < 2; ++channel)
     {
         for (int k = 0; k < 8; ++k)
         {
-            auto* comb = allocateZeroed<CombFilter> (1, "Comb filter allocation failed!\n");
-            comb->buffer = allocateZeroed<float> (combLengths[channel][k], "Comb filter buffer allocation failed!\n");
+            auto* comb = allocateZeroed<CombFilter> (allocate, 1, "Comb filter allocation failed!\n");
+            if (comb == nullptr)
+                return giveUp();
+            reverb->combs[channel][k] = comb;
+            comb->buffer = allocateZeroed<float> (allocate, combLengths[channel][k], "Comb filter buffer allocation failed!\n");
+            if (comb->buffer == nullptr)
+                return giveUp();
             comb->size = combLengths[channel][k];
             comb->index = 0;
             comb->damp = damp * 0.4f;
             comb->feedback = reverb->roomSize * 0.28f + 0.7f;
             comb->filterStore = 0.0f;
-            reverb->combs[channel][k] = comb;
         }
         for (int k = 0; k < 4; ++k)
         {
-            auto* stage = allocateZeroed<AllPassFilter> (1, "All-pass filter allocation failed!\n");
-            stage->buffer = allocateZeroed<float> (delayLengths[channel][k], "All-pass filter buffer allocation failed!\n");
+            auto* stage = allocateZeroed<AllPassFilter> (allocate, 1, "All-pass filter allocation failed!\n");
+            if (stage == nullptr)
+                return giveUp();
+            reverb->allPasses[channel][k] = stage;
+            stage->buffer = allocateZeroed<float> (allocate, delayLengths[channel][k], "All-pass filter buffer allocation failed!\n");
+            if (stage->buffer == nullptr)
+                return giveUp();
             stage->size = delayLengths[channel][k];
             stage->index = 0;
-            reverb->allPasses[channel][k] = stage;
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dsp
@@ -51,10 +52,16 @@ struct SchroederReverb
 // The length of the caller's wet rings.
 constexpr int reverbRingLength = 8192;
 
-// Builds a reverb with empty combs, delay stages and high-pass state. When any
-// allocation fails, prints which one to standard output and ends the process
-// with exit code 1.
-SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSize);
+// Where reverbCreate() takes its memory from: count zeroed elements of size
+// bytes, which std::free releases, or null when there is none. A test passes
+// one that fails on purpose.
+using ReverbAllocator = void* (*) (std::size_t count, std::size_t size);
+
+// Builds a reverb with empty combs, delay stages and high-pass state, taking
+// its memory from allocate (std::calloc when null). When an allocation fails,
+// prints which one to standard output, releases what it had taken and returns
+// null: the owner goes without a reverb rather than ending the process.
+SchroederReverb* reverbCreate (float width, float wet, float damp, float roomSize, ReverbAllocator allocate = nullptr);
 
 // Frees the reverb, its filters and their buffers. Accepts a null pointer.
 void reverbRelease (SchroederReverb* reverb);

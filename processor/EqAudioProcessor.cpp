@@ -46,8 +46,7 @@ EqAudioProcessor::EqAudioProcessor()
     factoryIrBox.setTextWhenNothingSelected ("Factory IRs");
     fillFactoryIrBox();
 
-    for (int index = 0; index < Service::factoryPresetNames.size(); ++index)
-        installFactoryPreset (index);
+    installFactoryPresets();
 
     parameterFollower.adoptCurrentValues();
     parameterFollower.start();

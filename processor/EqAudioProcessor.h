@@ -207,6 +207,12 @@ public:
 
     //==============================================================================
     // Factory content installer (message thread).
+
+    // installFactoryPreset() for the 18 factory presets in order, then the
+    // temporary folder goes if it is this user's own and empty.
+    void installFactoryPresets();
+    // Writes factory preset index through a temporary copy, which it removes
+    // once read back.
     void installFactoryPreset (int index);
     TempResourceFile writeResourceToTempFile (const char* data, int size, const juce::String& fileName);
 
@@ -326,7 +332,11 @@ private:
     // another tree in its place. Read by isAsConstructed() only.
     juce::ValueTree constructedState;
 
-    // One slice of at most maxBlockSize frames of a host block.
+    // The longest slice of a host block: the block size that prepareToPlay()
+    // announced, at most maxBlockSize. [audio-only]
+    int sliceLength = maxBlockSize;
+
+    // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)

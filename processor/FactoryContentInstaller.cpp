@@ -1,12 +1,20 @@
 // The processor's factory content installer: every construction writes the 18
-// embedded factory presets into the preset folder, through a temporary file
-// that is read back and parsed.
+// embedded factory presets into the preset folder, each through a temporary
+// file that is read back, parsed and removed.
 
 #include "processor/EqAudioProcessor.h"
 
 #include "processor/CheckedXml.h"
 #include "processor/EmbeddedResource.h"
 #include "processor/PrivateTemporaryFolder.h"
+
+void EqAudioProcessor::installFactoryPresets()
+{
+    for (int index = 0; index < Service::factoryPresetNames.size(); ++index)
+        installFactoryPreset (index);
+
+    removePrivateTemporaryFolderIfEmpty();
+}
 
 void EqAudioProcessor::installFactoryPreset (int index)
 {
@@ -33,6 +41,9 @@ void EqAudioProcessor::installFactoryPreset (int index)
         juce::Logger::writeToLog ("Error: File does not exist at " + record.path);
         return;
     }
+
+    // Read back, the copy has served: none is left in the temporary folder.
+    temporaryFile.deleteFile();
 
     // A truncated or otherwise broken write would hand the manager no element.
     if (record.element == nullptr)

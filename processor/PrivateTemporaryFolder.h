@@ -13,3 +13,9 @@ struct PrivateTemporaryFolder
 // shared temporary folder that only this user can enter, made when missing;
 // one that is not private to this user is refused. Any thread.
 PrivateTemporaryFolder privateTemporaryFolder();
+
+// Removes the subfolder that privateTemporaryFolder() makes when it is empty
+// and private to this user; files of another process keep it, and anything
+// else stays as it is. The Windows temporary folder is the user's and stays.
+// Any thread.
+void removePrivateTemporaryFolderIfEmpty();

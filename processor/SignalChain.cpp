@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-void EqAudioProcessor::prepareToPlay (double sampleRate, int)
+void EqAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A host that sends more than it announced gets its block in slices of the
+    // announced size, so that it sounds as the blocks it prepared for would.
+    sliceLength = maximumExpectedSamplesPerBlock > 0 ? std::min (maximumExpectedSamplesPerBlock, maxBlockSize) : maxBlockSize;
+
     // At any other host rate the whole chain runs at the rate its models,
     // cabinets, gate, bands and reverb were made for, behind a converter pair;
     // the host is told the pair's delay, and nothing of the chain's own.
@@ -12,7 +16,8 @@ void EqAudioProcessor::prepareToPlay (double sampleRate, int)
     const auto chainRate = chainRateConversion.isActive() ? SignalChainConstants::chainSampleRate : sampleRate;
     setLatencySamples (chainRateConversion.latencyFrames());
 
-    // Every stage is prepared for the longest slice, whatever the host's block size.
+    // Every stage is prepared for the longest slice the work buffers hold,
+    // whatever the host announced.
     inputStage.prepare (chainRate, maxBlockSize);
     gateDetectionStage.prepare (chainRate, maxBlockSize);
     ampModelStage.prepare (chainRate, maxBlockSize);
@@ -40,26 +45,29 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // An ended fade whose parameter the message thread has not cleared yet.
     if (crossfadeEnd.isMarked())
         parameters.ampSmooth = false;
-    const auto processSlices = [this, &parameters] (juce::AudioBuffer<float>& audio, int numFrames) {
-        for (int start = 0; start < numFrames; start += maxBlockSize)
-            processSlice (audio, start, std::min (maxBlockSize, numFrames - start), parameters);
-    };
 
+    const auto numFrames = buffer.getNumSamples();
     if (! chainRateConversion.isActive())
     {
-        processSlices (buffer, buffer.getNumSamples());
+        for (int start = 0; start < numFrames; start += sliceLength)
+            processSlice (buffer, start, std::min (sliceLength, numFrames - start), parameters);
         return;
     }
 
     const auto numChannels = std::min ({ numInputs, buffer.getNumChannels(), 2 });
     if (numChannels <= 0)
         return;
-    float* hostChannels[2] = { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
-    chainRateConversion.process (hostChannels, numChannels, buffer.getNumSamples(), [&] (float* const* chainChannels, int chainFrames) {
-        // Refers to the converter's blocks: nothing is allocated.
-        juce::AudioBuffer<float> chainBlock (chainChannels, numChannels, chainFrames);
-        processSlices (chainBlock, chainFrames);
-    });
+    for (int start = 0; start < numFrames; start += sliceLength)
+    {
+        float* hostChannels[2] = { buffer.getWritePointer (0, start), numChannels > 1 ? buffer.getWritePointer (1, start) : nullptr };
+        chainRateConversion.process (hostChannels, numChannels, std::min (sliceLength, numFrames - start),
+                                     [&] (float* const* chainChannels, int chainFrames) {
+                                         // Refers to the converter's blocks: nothing is allocated.
+                                         juce::AudioBuffer<float> chainBlock (chainChannels, numChannels, chainFrames);
+                                         for (int chainStart = 0; chainStart < chainFrames; chainStart += maxBlockSize)
+                                             processSlice (chainBlock, chainStart, std::min (maxBlockSize, chainFrames - chainStart), parameters);
+                                     });
+    }
 }
 
 void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,

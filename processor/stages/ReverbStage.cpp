@@ -2,15 +2,22 @@
 
 #include "processor/SignalChainConstants.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
-ReverbStage::ReverbStage()
+ReverbStage::ReverbStage (dsp::ReverbAllocator allocate)
     : reverbState (dsp::reverbCreate (SignalChainConstants::reverbWidth,
                                       SignalChainConstants::reverbInitialWet,
                                       SignalChainConstants::reverbDamping,
-                                      SignalChainConstants::reverbRoomSize))
+                                      SignalChainConstants::reverbRoomSize,
+                                      allocate))
 {
+    // Inside a host, ending the process would take the whole session with it.
+    if (reverbState == nullptr)
+        juce::Logger::writeToLog ("Error: The reverb could not allocate its memory and passes the signal dry");
+
     for (auto& ring : reverbRings)
         ring.reset (new float[(size_t) reverbRingSize]());
 }
@@ -52,6 +59,9 @@ double ReverbStage::tailSeconds (float reverb)
 
 void ReverbStage::process (AudioSlice& slice)
 {
+    if (reverbState == nullptr)
+        return;
+
     const auto wetLevel = wetLevelOf (slice.parameters.reverb);
     reverbState->wet = wetLevel;
     if (! (wetLevel > 0.0f))

@@ -8,13 +8,15 @@
 
 // The reverb send and return: while "reverb" is above 0, the reverb scales
 // the dry signal in place and writes its wet signal into the rings, which
-// come back 35 ms later. In mono the reverb runs on channel 0 alone. Audio
-// thread, after prepare().
+// come back 35 ms later. In mono the reverb runs on channel 0 alone. A reverb
+// that could not be built leaves the signal dry. Audio thread, after prepare().
 class ReverbStage
 {
 public:
-    // Builds the reverb and the rings (message thread).
-    ReverbStage();
+    // Builds the reverb, from allocate's memory (see dsp::reverbCreate()), and
+    // the rings; a reverb whose memory was refused is written to the JUCE log.
+    // Message thread.
+    explicit ReverbStage (dsp::ReverbAllocator allocate = nullptr);
 
     // The pre-delay for sampleRate: the read position 35 ms behind the write position.
     void prepare (double sampleRate, int maxBlockSize);
@@ -29,7 +31,7 @@ public:
     static constexpr int reverbRingSize = dsp::reverbRingLength;
 
     // [audio-only] once the processor runs; the processor names them for the tests.
-    ReverbOwner reverbState;
+    ReverbOwner reverbState; // null when its memory was refused
     std::array<std::unique_ptr<float[]>, 2> reverbRings; // left, right
     int reverbReadIndex = 0;
     int reverbWriteIndex = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -390,7 +391,7 @@ void exhaustMemory()
 #endif
 #endif
 
-TEST (ReverbDeathTest, failedAllocationPrintsItsTextToStandardOutputAndExitsWithOne)
+TEST (ReverbDeathTest, exhaustedMemoryPrintsTheTextAndRefusesWithoutEndingTheProcess)
 {
 #ifdef VEXMIRE_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator reserves its address space up front, so a cap cannot starve it";
@@ -403,9 +404,73 @@ TEST (ReverbDeathTest, failedAllocationPrintsItsTextToStandardOutputAndExitsWith
             dup2 (STDERR_FILENO, STDOUT_FILENO);
             std::setvbuf (stdout, nullptr, _IONBF, 0);
             exhaustMemory();
-            dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f);
+            std::_Exit (dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f) == nullptr ? 0 : 3);
         },
-        testing::ExitedWithCode (1), "^Schroeder reverb allocation failed!\n$");
+        testing::ExitedWithCode (0), "^Schroeder reverb allocation failed!\n$");
+}
+
+// Hands out zeroed memory until the allocation numbered failingAllocation
+// (from 1), which fails; counts the calls.
+int failingAllocation = 0;
+int allocationCalls = 0;
+
+void* allocationThatFailsOnce (std::size_t count, std::size_t size)
+{
+    return ++allocationCalls == failingAllocation ? nullptr : std::calloc (count, size);
+}
+
+TEST (Reverb, failedAllocationPrintsItsTextGivesBackWhatItTookAndReturnsNull)
+{
+    // The record, then per channel eight combs and four delay stages, each a
+    // record followed by its buffer: 49 allocations.
+    struct Case
+    {
+        int failing;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 1, "Schroeder reverb allocation failed!\n" },
+        { 2, "Comb filter allocation failed!\n" },
+        { 3, "Comb filter buffer allocation failed!\n" },
+        { 18, "All-pass filter allocation failed!\n" },
+        { 19, "All-pass filter buffer allocation failed!\n" },
+        { 41, "Comb filter buffer allocation failed!\n" }, // the last right comb
+        { 49, "All-pass filter buffer allocation failed!\n" }, // the last allocation
+    };
+
+    for (const auto& testCase : cases)
+    {
+        failingAllocation = testCase.failing;
+        allocationCalls = 0;
+        testing::internal::CaptureStdout();
+        SchroederReverb* reverb = nullptr;
+        std::int64_t bytesHeld = 0;
+        std::size_t allocations = 0, releases = 0;
+        {
+            const vexmire::test::HeapCounter heap;
+            reverb = dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f, allocationThatFailsOnce);
+            bytesHeld = heap.bytesHeld();
+            allocations = heap.allocations();
+            releases = heap.releases();
+        }
+        EXPECT_EQ (testing::internal::GetCapturedStdout(), testCase.text) << testCase.failing;
+        EXPECT_EQ (reverb, nullptr) << testCase.failing;
+        if (vexmire::test::HeapCounter::seesCAllocations())
+        {
+            EXPECT_EQ (bytesHeld, 0) << testCase.failing;
+            EXPECT_EQ (allocations, releases) << testCase.failing;
+        }
+        EXPECT_EQ (allocationCalls, testCase.failing) << "nothing is asked for after the failure";
+    }
+
+    // With every allocation granted, nothing is printed.
+    failingAllocation = 50;
+    allocationCalls = 0;
+    testing::internal::CaptureStdout();
+    const ReverbPointer reverb (dsp::reverbCreate (1.0f, 0.0f, 0.55f, 0.9f, allocationThatFailsOnce));
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE (reverb, nullptr);
+    EXPECT_EQ (allocationCalls, 49);
 }
 
 } // namespace

@@ -97,21 +97,38 @@ protected:
     std::unique_ptr<EqAudioProcessor> processor;
 };
 
-TEST_F (FactoryContentInstallerTest, constructionInstallsEveryFactoryPresetAsEmbedded)
+TEST_F (FactoryContentInstallerTest, constructionInstallsEveryFactoryPresetAsEmbeddedAndLeavesNoTemporaryCopy)
 {
     EXPECT_EQ (presetName(), "Inferno Wrath");
 
     for (int index = 0; index < factoryPresetNames.size(); ++index)
-    {
-        const auto embedded = embeddedText (index);
-        EXPECT_EQ (bytesOf (presetFile (index)), embedded) << factoryPresetNames[index];
-        EXPECT_EQ (bytesOf (privateTemporaryFolder().getChildFile (presetFile (index).getFileName())), embedded)
-            << factoryPresetNames[index];
-    }
+        EXPECT_EQ (bytesOf (presetFile (index)), embeddedText (index)) << factoryPresetNames[index];
+
+    // Each copy went once it was read back, and the emptied folder with them.
+    EXPECT_FALSE (privateTemporaryFolder().exists());
+}
+
+TEST_F (FactoryContentInstallerTest, temporaryFolderHoldingAFileOfAnotherRunStaysWithOnlyThatFile)
+{
+    // Another process of this user writing its copy at the same time.
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DEZizeviDov a=\"1\"/>\r\n";
+    const auto other = processor->writeResourceToTempFile (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(), "Other.preset");
+    ASSERT_TRUE (juce::File (other.path).existsAsFile());
+
+    processor->installFactoryPresets();
+
+    EXPECT_EQ (presetName(), "Inferno Wrath");
+    const auto left = privateTemporaryFolder().findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false);
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_EQ (left[0].getFileName(), "Other.preset");
+    EXPECT_EQ (left[0].loadFileAsString(), text);
 }
 
 TEST_F (FactoryContentInstallerTest, temporaryFilesGoToAFolderOnlyThisUserCanUse)
 {
+    const juce::String text = "<DEZizeviDov/>";
+    ASSERT_NE (processor->writeResourceToTempFile (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(), "Probe.preset").element, nullptr);
+
     struct stat info = {};
     ASSERT_EQ (lstat (privateTemporaryFolder().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISDIR (info.st_mode));
@@ -141,7 +158,11 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFolderThatIsNotPrivateIsNotUsed)
     const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vexmire-elsewhere");
 
     const std::pair<const char*, std::function<void()>> cases[] = {
-        { "readable by others", [&] { ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0); } },
+        { "readable by others",
+          [&] {
+              ASSERT_TRUE (folder.createDirectory());
+              ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+          } },
         { "a symbolic link",
           [&] {
               ASSERT_TRUE (folder.deleteRecursively());
@@ -159,8 +180,7 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFolderThatIsNotPrivateIsNotUsed)
 
         {
             CapturingLogger log;
-            for (int index = 0; index < factoryPresetNames.size(); ++index)
-                processor->installFactoryPreset (index);
+            processor->installFactoryPresets();
 
             EXPECT_EQ (log.countStartingWith ("Error: Temporary folder is not private to this user: "), 18) << what;
             EXPECT_EQ (log.lines.size(), 18) << what;
@@ -169,6 +189,8 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFolderThatIsNotPrivateIsNotUsed)
         EXPECT_EQ (presetName(), "Before") << what;
         EXPECT_FALSE (presetFile (0).exists()) << what;
         EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << what;
+        // Not ours to remove.
+        EXPECT_TRUE (folder.isDirectory()) << what;
 
         folder.deleteFile();
         folder.deleteRecursively();
@@ -189,6 +211,8 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFileThatCannotBeWrittenIsLoggedAn
         }
     } removeFoldersInTheWay;
 
+    // The folder as the installer makes it.
+    ASSERT_TRUE (processor->writeResourceToTempFile ("", 0, "Probe.preset").path.isNotEmpty());
     for (const auto& name : factoryPresetNames)
     {
         const auto inTheWay = privateTemporaryFolder().getChildFile (name + ".preset");
@@ -199,8 +223,7 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFileThatCannotBeWrittenIsLoggedAn
     processor->parameterState.state.setProperty ("presetName", "Before", nullptr);
 
     CapturingLogger log;
-    for (int index = 0; index < factoryPresetNames.size(); ++index)
-        processor->installFactoryPreset (index);
+    processor->installFactoryPresets();
 
     ASSERT_EQ (log.lines.size(), 18);
     EXPECT_EQ (log.lines[0], "Error: File does not exist at " + privateTemporaryFolder().getChildFile ("Planet Crusher.preset").getFullPathName());

@@ -57,15 +57,15 @@ protected:
         processor->pendingAmpModel.handOver (model);
     }
 
-    void prepare (int channels, double sampleRate = 48000.0)
+    void prepare (int channels, double sampleRate = 48000.0, int blockSize = 512)
     {
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
         layout.outputBuses.add (set);
         ASSERT_TRUE (processor->setBusesLayout (layout));
-        processor->setRateAndBufferSizeDetails (sampleRate, 512);
-        processor->prepareToPlay (sampleRate, 512);
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
     }
 
     juce::AudioBuffer<float> process (juce::AudioBuffer<float> buffer)
@@ -282,7 +282,7 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
     // Old model silent, new model unity: the model output rises with the fade position.
     auto oldModel = std::make_shared<CountingModel> (0.0);
     processor->previousAmpModel = oldModel;
-    prepare (1);
+    prepare (1, 48000.0, 4800);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
 
@@ -316,7 +316,7 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     // Re-selected before the fade began: nothing to fade, so the fade ends at once.
     auto model = std::make_shared<CountingModel>();
     processor->previousAmpModel = model;
-    prepare (1);
+    prepare (1, 48000.0, 4800);
     useModel (model);
     process (constant (1, 512, 0.1f));
     processor->requestAmpCrossfade();
@@ -571,7 +571,7 @@ TEST_F (SignalChainTest, presetFadeInRisesOverHalfASecondAndIgnoresASecondReques
 TEST_F (SignalChainTest, metersJumpUpAndFallLinearlyOverHalfASecond)
 {
     useModel (std::make_shared<CountingModel>());
-    prepare (1);
+    prepare (1, 48000.0, 4800);
 
     process (constant (1, 4800, 0.5f));
     const auto loud = processor->getInputLevelDb();
@@ -593,28 +593,48 @@ TEST_F (SignalChainTest, metersJumpUpAndFallLinearlyOverHalfASecond)
     EXPECT_NEAR (processor->getInputLevelDb(), loud, 1e-3f);
 }
 
-TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesLikeShortBlocks)
+TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesOfThePreparedSize)
 {
-    useModel (std::make_shared<CountingModel>());
-    setParameter ("reverb", 0.3f);
-    processor->toneBandGains[1].store (4.0f);
-    prepare (2);
-    const auto whole = process (tone (2, 10000));
+    // The 400 Hz gain ramps one step per sample per channel, channel 0 first,
+    // so in stereo the output shows where every slice began.
+    const struct
+    {
+        int preparedFrames;
+        int sliceFrames;
+    } cases[] = {
+        { 512, 512 },
+        { 1000, 1000 },
+        // Longer than the work buffers hold.
+        { 20000, EqAudioProcessor::maxBlockSize },
+    };
 
-    replaceProcessor();
-    useModel (std::make_shared<CountingModel>());
-    setParameter ("reverb", 0.3f);
-    processor->toneBandGains[1].store (4.0f);
-    prepare (2);
-    // Split at the same frame as the slices, the ramps advance alike.
-    const auto first = process (tone (2, 8192));
-    const auto rest = process (tone (2, 1808, 8192));
+    for (const auto& entry : cases)
+    {
+        const auto run = [&] (int blockFrames) {
+            replaceProcessor();
+            useModel (std::make_shared<CountingModel>());
+            setParameter ("reverb", 0.3f);
+            processor->toneBandGains[1].store (4.0f);
+            prepare (2, 48000.0, entry.preparedFrames);
 
-    for (int frame = 0; frame < 10000; frame += 37)
-        for (int channel = 0; channel < 2; ++channel)
-            EXPECT_FLOAT_EQ (whole.getSample (channel, frame),
-                             frame < 8192 ? first.getSample (channel, frame) : rest.getSample (channel, frame - 8192))
-                << frame;
+            juce::AudioBuffer<float> output (2, 10000);
+            for (int start = 0; start < output.getNumSamples(); start += blockFrames)
+            {
+                const auto frames = std::min (blockFrames, output.getNumSamples() - start);
+                const auto block = process (tone (2, frames, start));
+                for (int channel = 0; channel < 2; ++channel)
+                    output.copyFrom (channel, start, block, channel, 0, frames);
+            }
+            return output;
+        };
+
+        const auto whole = run (10000);
+        const auto slices = run (entry.sliceFrames);
+        for (int frame = 0; frame < 10000; ++frame)
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_FLOAT_EQ (whole.getSample (channel, frame), slices.getSample (channel, frame))
+                    << "prepared for " << entry.preparedFrames << ", frame " << frame;
+    }
 }
 
 TEST_F (SignalChainTest, impulseResponseStageNeedsBothAResponseAndTheSwitch)
