@@ -163,7 +163,10 @@ bool readPlainWeights (const char* text, WeightsSpan span, std::vector<float>& w
         int digits = 0;
         while (position < end && isDigit (text[position]))
         {
-            integer = integer * 10 + (text[position++] - '0');
+            // Past 18 digits the value would overflow; such a literal goes to JUCE anyway.
+            if (digits < 18)
+                integer = integer * 10 + (text[position] - '0');
+            ++position;
             ++digits;
         }
         if (digits == 0)
