@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,15 +116,15 @@ std::unique_ptr<neural::DSP> factoryModel (const FactoryModel& model)
 }
 
 // Energy off the harmonic series against the harmonic energy, in dB, for a
-// -12 dBFS sine. One second holds a whole number of periods of 659 Hz and
-// 1318 Hz, so every harmonic falls on a DFT bin and a fold-back (a harmonic
-// above 24 kHz mirrored into the band) falls between them.
-double aliasingDb (neural::DSP& model, double frequencyHz)
+// sine of peakDb dBFS. One second holds a whole number of periods of 659 Hz
+// and 1318 Hz, so every harmonic falls on a DFT bin and a fold-back (a
+// harmonic above 24 kHz mirrored into the band) falls between them.
+double aliasingDb (neural::DSP& model, double frequencyHz, double peakDb)
 {
     constexpr int settle = 8192, length = 48000;
     std::vector<double> signal (settle + length);
     for (size_t n = 0; n < signal.size(); ++n)
-        signal[n] = std::pow (10.0, -12.0 / 20.0) * std::sin (2.0 * pi * frequencyHz * static_cast<double> (n) / 48000.0);
+        signal[n] = std::pow (10.0, peakDb / 20.0) * std::sin (2.0 * pi * frequencyHz * static_cast<double> (n) / 48000.0);
     model.processSamples (signal.data(), signal.data(), static_cast<int32_t> (signal.size()));
     model.advance (static_cast<int32_t> (signal.size()));
 
@@ -179,6 +180,105 @@ double smallSignalSpreadDb (const FactoryModel& factory)
     return highest - lowest;
 }
 
+// Where the output's change from its rest is largest after a one-sample
+// click of the given height.
+int clickPeakSample (const FactoryModel& factory, double click)
+{
+    constexpr int length = 4096;
+    std::vector<double> rest (length, 0.0), clicked (length, 0.0);
+    clicked[0] = click;
+    for (auto* signal : { &rest, &clicked })
+    {
+        auto model = factoryModel (factory);
+        model->processSamples (signal->data(), signal->data(), length);
+        model->advance (length);
+    }
+    int peak = 0;
+    for (int n = 1; n < length; ++n)
+        if (std::abs (clicked[n] - rest[n]) > std::abs (clicked[peak] - rest[peak]))
+            peak = n;
+    return peak;
+}
+
+// An open E major chord strummed downwards, the strings 15 ms apart, each a
+// decaying pluck rich in harmonics; 1 s, peak -6 dBFS.
+std::vector<double> strum()
+{
+    const double stringsHz[] = { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 };
+    std::vector<double> signal (48000, 0.0);
+    for (int s = 0; s < 6; ++s)
+        for (size_t n = 0; n + 720 * s < signal.size(); ++n)
+        {
+            const double t = static_cast<double> (n) / 48000.0;
+            double sample = 0.0;
+            for (int h = 1; h * stringsHz[s] < 8000.0; ++h)
+                sample += std::sin (2.0 * pi * h * stringsHz[s] * t) / h * std::exp (-t * (3.0 + 1.5 * h));
+            signal[n + 720 * s] += sample * std::min (1.0, static_cast<double> (n) / 48.0);
+        }
+    double peak = 0.0;
+    for (double sample : signal)
+        peak = std::max (peak, std::abs (sample));
+    for (double& sample : signal)
+        sample *= 0.5 / peak;
+    return signal;
+}
+
+// The figures of the design these files replaced, by this file's measures: the
+// character the current design keeps close to.
+struct PreviousFigures
+{
+    int amp;
+    double gainSetting, thdPercent, aliasing659Db, aliasing1318Db; // -18 and -12 dBFS
+};
+
+const PreviousFigures& previousFigures (const FactoryModel& model)
+{
+    static const PreviousFigures table[] = {
+        { 1, 1.0, 0.50, -130.3, -130.3 },
+        { 1, 1.5, 0.63, -132.1, -131.0 },
+        { 1, 2.0, 0.80, -132.1, -130.9 },
+        { 1, 2.5, 1.01, -132.0, -132.9 },
+        { 1, 3.0, 1.27, -133.3, -133.8 },
+        { 1, 3.5, 1.60, -133.5, -134.3 },
+        { 1, 4.0, 2.01, -134.5, -134.0 },
+        { 1, 4.5, 2.52, -137.5, -134.4 },
+        { 1, 5.0, 3.15, -134.6, -137.0 },
+        { 1, 5.5, 3.91, -136.0, -134.3 },
+        { 1, 6.0, 4.83, -135.3, -134.6 },
+        { 1, 6.5, 5.93, -135.4, -121.2 },
+        { 1, 7.0, 7.27, -134.6, -103.3 },
+        { 1, 7.5, 9.00, -133.8, -89.6 },
+        { 1, 8.0, 11.29, -116.2, -79.6 },
+        { 1, 8.5, 14.23, -100.4, -72.3 },
+        { 1, 9.0, 17.73, -89.1, -66.9 },
+        { 1, 9.5, 21.52, -81.0, -63.0 },
+        { 1, 10.0, 25.31, -75.2, -60.1 },
+        { 2, 1.0, 0.63, -122.3, -122.3 },
+        { 2, 1.5, 0.84, -124.7, -124.4 },
+        { 2, 2.0, 1.13, -126.5, -126.3 },
+        { 2, 2.5, 1.51, -129.2, -127.3 },
+        { 2, 3.0, 2.03, -130.1, -129.3 },
+        { 2, 3.5, 2.72, -130.8, -129.4 },
+        { 2, 4.0, 3.62, -132.2, -130.5 },
+        { 2, 4.5, 4.77, -134.3, -130.1 },
+        { 2, 5.0, 6.18, -133.0, -130.4 },
+        { 2, 5.5, 7.76, -136.9, -131.2 },
+        { 2, 6.0, 9.36, -135.4, -122.0 },
+        { 2, 6.5, 10.92, -135.8, -102.3 },
+        { 2, 7.0, 12.94, -121.4, -88.5 },
+        { 2, 7.5, 16.06, -100.0, -73.8 },
+        { 2, 8.0, 20.08, -82.3, -63.9 },
+        { 2, 8.5, 24.24, -69.6, -57.5 },
+        { 2, 9.0, 28.06, -61.2, -53.0 },
+        { 2, 9.5, 31.43, -55.5, -49.9 },
+        { 2, 10.0, 34.42, -51.7, -47.8 },
+    };
+    for (const auto& row : table)
+        if (row.amp == model.amp && row.gainSetting == model.gainSetting)
+            return row;
+    throw std::out_of_range ("no previous figures for " + model.fileName());
+}
+
 class FactoryModelFile : public ::testing::TestWithParam<FactoryModel>
 {
 };
@@ -224,11 +324,57 @@ TEST_P (FactoryModelFile, buildsThroughTheModelFactory)
 }
 
 // The network runs at the host rate: high notes must not fold back into
-// inharmonic fizz at any gain.
+// inharmonic fizz, at any gain and, on the high-gain settings, from a hot
+// humbucker too.
 TEST_P (FactoryModelFile, highNotesFoldLittleBack)
 {
-    EXPECT_LE (aliasingDb (*factoryModel (GetParam()), 659.0), -50.0) << GetParam().fileName();
-    EXPECT_LE (aliasingDb (*factoryModel (GetParam()), 1318.0), -40.0) << GetParam().fileName();
+    const struct
+    {
+        double peakDb, fromGainSetting;
+    } levels[] = { { -12.0, 1.0 }, { -6.0, 8.0 } };
+    for (const auto& level : levels)
+    {
+        if (GetParam().gainSetting < level.fromGainSetting)
+            continue;
+        EXPECT_LE (aliasingDb (*factoryModel (GetParam()), 659.0, level.peakDb), -50.0) << GetParam().fileName() << " at " << level.peakDb << " dBFS";
+        EXPECT_LE (aliasingDb (*factoryModel (GetParam()), 1318.0, level.peakDb), -40.0) << GetParam().fileName() << " at " << level.peakDb << " dBFS";
+    }
+}
+
+// A player feels a late note; the amplifier's own filters add no bulk delay.
+TEST_P (FactoryModelFile, aClickComesOutWithinTwelveSamples)
+{
+    for (double click : { 0.002, 0.5 })
+        EXPECT_LE (clickPeakSample (GetParam(), click), 12) << GetParam().fileName() << ", click of " << click;
+}
+
+// An output transformer passes no DC: an impulse-response loader after the
+// amp gets no offset, however hard the stages clip.
+TEST_P (FactoryModelFile, aStrumLeavesNoOffset)
+{
+    auto signal = strum();
+    auto model = factoryModel (GetParam());
+    model->processSamples (signal.data(), signal.data(), static_cast<int32_t> (signal.size()));
+    model->advance (static_cast<int32_t> (signal.size()));
+    double mean = 0.0;
+    for (double sample : signal)
+        mean += sample / static_cast<double> (signal.size());
+    EXPECT_LE (std::abs (mean), 0.002) << GetParam().fileName();
+}
+
+// Redesigned for timing, the models keep their distortion within a quarter of
+// the previous design's and fold back no more than it did.
+TEST_P (FactoryModelFile, keepsThePreviousDesignsDistortionAndFoldsBackNoMore)
+{
+    const auto& previous = previousFigures (GetParam());
+    const double thd = thdPercent (*factoryModel (GetParam()));
+    EXPECT_GE (thd, 0.75 * previous.thdPercent) << GetParam().fileName();
+    EXPECT_LE (thd, 1.25 * previous.thdPercent) << GetParam().fileName();
+    // Below -100 dB the figure is this measure's rounding, not the model's;
+    // the table's figures are rounded to 0.1 dB.
+    auto bound = [] (double previousDb) { return std::max (previousDb, -100.0) + 0.1; };
+    EXPECT_LE (aliasingDb (*factoryModel (GetParam()), 659.0, -12.0), bound (previous.aliasing659Db)) << GetParam().fileName();
+    EXPECT_LE (aliasingDb (*factoryModel (GetParam()), 1318.0, -12.0), bound (previous.aliasing1318Db)) << GetParam().fileName();
 }
 
 // The rational tanh and the instruction-set kernels against the layer

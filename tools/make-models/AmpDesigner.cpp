@@ -1,7 +1,10 @@
 #include "AmpDesigner.h"
 
+#include "StateChain.h"
+
+#include <algorithm>
 #include <cmath>
-#include <utility>
+#include <stdexcept>
 #include <vector>
 
 namespace ampdesign
@@ -10,9 +13,27 @@ namespace ampdesign
 namespace
 {
 
-// Keeps |epsilon x signal| below about 0.03 for signals up to full scale and
-// the preamp's output swing: tanh's cubic error then stays near 0.03 %.
-constexpr double epsilon = 0.01;
+// Stack 1: the prefilter's chain fills layers 0 … 7, the first stage is
+// layer 8, the second layer 9.
+constexpr int prefilterLayers = 8;
+constexpr int firstStageLayer = 8;
+constexpr int secondStageLayer = 9;
+// The first stage runs once per frame of the smoother between the stages.
+constexpr int interstageTaps = 8;
+// Stack 1 channels: from 0 the input, the prefilter's states and the
+// prefilter's output delayed by 1 … 7 frames; then the smoothed first stage
+// and the second stage.
+constexpr int interstageChannel = 14;
+constexpr int secondStageChannel = 15;
+// Stack 2: the second stage, the output filter's states after it, and the z
+// row that alone feeds the final head.
+constexpr int postLayers = 9; // the chain; layer 9 adds its last term as it emits
+constexpr int directChannel = 0;
+constexpr int firstPostChannel = 1;
+constexpr int emittingRow = 7;
+// The emitting layer keeps its tanh well inside the linear range: its error
+// is the output's.
+constexpr double emittingLimit = 0.005;
 
 double dbToGain (double db)
 {
@@ -25,70 +46,15 @@ double sech2 (double x)
     return 1.0 - t * t;
 }
 
-using Taps = std::vector<std::pair<int, double>>; // (residual channel, weight)
-
-// Adds h0 s[t-2d] + h1 s[t-d] + h2 s[t] of channel source to channel target,
-// through z channel zChannel, in the near-linear range of tanh.
-void addFir (WaveNetLayer& layer, int zChannel, int source, int target, double h0, double h1, double h2)
-{
-    layer.taps[0][zChannel][source] += static_cast<float> (epsilon * h0);
-    layer.taps[1][zChannel][source] += static_cast<float> (epsilon * h1);
-    layer.taps[2][zChannel][source] += static_cast<float> (epsilon * h2);
-    layer.outputMix[target][zChannel] += static_cast<float> (1.0 / epsilon);
-}
-
-// In place: s becomes (s[t-2d] + 2 s[t-d] + s[t]) / 4. Cascaded over
-// dilations 1, 2, 4 … these make a triangular window, a smooth low-pass.
-void smoothInPlace (WaveNetLayer& layer, int zChannel, int channel)
-{
-    addFir (layer, zChannel, channel, channel, 0.25, 0.5, -0.75);
-}
-
-// In place: s becomes amount x the smoothed s plus (1 - amount) x s[t-d]; a
-// gentler low-pass with the same delay, from a pure delay (0) to a full
-// smoother (1).
-void smoothPartlyInPlace (WaveNetLayer& layer, int zChannel, int channel, double amount)
-{
-    addFir (layer, zChannel, channel, channel, 0.25 * amount, 1.0 - 0.5 * amount, 0.25 * amount - 1.0);
-}
-
-// In place: s becomes s[t-d], to keep a band aligned with a smoother one.
-void delayInPlace (WaveNetLayer& layer, int zChannel, int channel)
-{
-    addFir (layer, zChannel, channel, channel, 0.0, 1.0, -1.0);
-}
-
 struct ClipChannel
 {
     double drive, bias, weight;
 };
 
-// A memoryless soft clipper on a weighted sum of channels, written into target:
-// sum of weight x (tanh(drive x stageDrive x input + bias) - tanh(bias)), the
-// weights normalised to a small-signal gain of 1.
-void addStage (WaveNetLayer& layer, int firstZ, const Taps& input, double stageDrive,
-               std::vector<ClipChannel> shape, int target)
-{
-    double smallSignalGain = 0.0;
-    for (const auto& c : shape)
-        smallSignalGain += c.weight * c.drive * sech2 (c.bias);
-    for (size_t k = 0; k < shape.size(); ++k)
-    {
-        const int z = firstZ + static_cast<int> (k);
-        const double weight = shape[k].weight / smallSignalGain;
-        for (const auto& [channel, w] : input)
-            layer.taps[2][z][channel] += static_cast<float> (w * shape[k].drive * stageDrive);
-        layer.convBias[z] = static_cast<float> (shape[k].bias);
-        layer.outputMix[target][z] += static_cast<float> (weight);
-        layer.outputBias[target] -= static_cast<float> (weight * std::tanh (shape[k].bias));
-    }
-}
-
 // Sets the bias of shape[balancing] so that sum of weight x tanh(bias) is 0:
 // a stage driven into full saturation then swings between rails whose mean is
-// its rest level, so hard playing does not shift the output's DC (a network
-// without coupling capacitors would otherwise thump on every note). Below full
-// saturation the channels' different drives keep the curve asymmetric.
+// its rest level, so hard playing does not shift the next stage's bias. Below
+// full saturation the channels' different drives keep the curve asymmetric.
 std::vector<ClipChannel> balancedAtSaturation (std::vector<ClipChannel> shape, size_t balancing)
 {
     double others = 0.0;
@@ -99,103 +65,230 @@ std::vector<ClipChannel> balancedAtSaturation (std::vector<ClipChannel> shape, s
     return shape;
 }
 
-std::vector<ClipChannel> preampShape (double bias)
+// A hard channel with the stage's bias and a soft, oppositely biased one: a
+// rounded knee whose asymmetry follows the bias. The weights are normalised
+// to a small-signal gain of 1.
+std::vector<ClipChannel> stageShape (double bias)
 {
-    // A hard channel with the stage's bias and a soft, oppositely biased one:
-    // a rounded knee whose asymmetry follows the bias.
-    return balancedAtSaturation ({ { 1.0, bias, 1.0 }, { 0.4, 0.0, 0.8 } }, 1);
+    auto shape = balancedAtSaturation ({ { 1.0, bias, 1.0 }, { 0.4, 0.0, 0.8 } }, 1);
+    double smallSignalGain = 0.0;
+    for (const auto& c : shape)
+        smallSignalGain += c.weight * c.drive * sech2 (c.bias);
+    for (auto& c : shape)
+        c.weight /= smallSignalGain;
+    return shape;
 }
 
-// What the gain knob sets, interpolated linearly from 1.0 to 10.0 (the drives
-// evenly in dB).
+// The largest magnitude a stage's output reaches.
+double stageBound (const std::vector<ClipChannel>& shape)
+{
+    double bound = 0.0;
+    for (const auto& c : shape)
+        bound += std::abs (c.weight) * (1.0 + std::abs (std::tanh (c.bias)));
+    return bound;
+}
+
+// What the gain knob sets.
 struct KnobSettings
 {
-    double drive1, drive2, bassCut, lateSmoothing;
+    double drive1, drive2, bassCut, inputTrebleCutHz, interstageOrder, outputTrebleCutHz;
 };
 
 KnobSettings settingsAt (const AmpVoicing& v, double gainSetting)
 {
-    KnobSettings k;
     const double t = (gainSetting - 1.0) / 9.0;
-    k.drive1 = dbToGain (v.stage1DriveDb[0] + t * (v.stage1DriveDb[1] - v.stage1DriveDb[0]));
-    k.drive2 = dbToGain (v.stage2DriveDb[0] + t * (v.stage2DriveDb[1] - v.stage2DriveDb[0]));
-    k.bassCut = v.bassCut[0] + t * (v.bassCut[1] - v.bassCut[0]);
+    auto linear = [t] (const double (&pair)[2]) { return pair[0] + t * (pair[1] - pair[0]); };
+    auto octaves = [t] (const double (&pair)[2]) { return pair[0] * std::pow (pair[1] / pair[0], t); };
+    auto bent = [gainSetting] (const double (&triple)[3]) {
+        return gainSetting <= 5.5 ? triple[0] + (gainSetting - 1.0) / 4.5 * (triple[1] - triple[0])
+                                  : triple[1] + (gainSetting - 5.5) / 4.5 * (triple[2] - triple[1]);
+    };
+    KnobSettings k;
+    k.drive1 = dbToGain (bent (v.stage1DriveDb));
+    k.drive2 = dbToGain (linear (v.stage2DriveDb));
+    k.bassCut = linear (v.bassCut);
     // The Miller capacitance of a stage grows with its gain, and so does the
-    // treble it takes off: the smoothing passes after the first ones come in
-    // with the gain knob.
-    k.lateSmoothing = v.lateSmoothing[0] + t * (v.lateSmoothing[1] - v.lateSmoothing[0]);
+    // treble it takes off.
+    k.inputTrebleCutHz = octaves (v.inputTrebleCutHz);
+    k.interstageOrder = linear (v.interstageSmoothing);
+    k.outputTrebleCutHz = octaves (v.outputTrebleCutHz);
     return k;
+}
+
+// A peak (or a dip) of the given gain at centreHz.
+StateSpaceFilter peak (double centreHz, double gainDb, double quality)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    return analogueSection ({ 1.0, a / quality, 1.0 }, { 1.0, 1.0 / (a * quality), 1.0 }, centreHz);
+}
+
+// The lows taken down to a floor (a coupling capacitor and a partly bypassed
+// cathode), then the treble cut ahead of the grid, which the Miller
+// capacitance makes a first-order one.
+StateSpaceFilter prefilter (const AmpVoicing& v, const KnobSettings& k)
+{
+    const double floor = std::sqrt (1.0 - k.bassCut);
+    const auto bassCut = analogueSection ({ 1.0, std::sqrt (2.0) * floor, floor * floor }, { 1.0, std::sqrt (2.0), 1.0 }, v.bassCutHz);
+    return withExactDcGain (cascade (bassCut, lowPass (k.inputTrebleCutHz)), prefilterLayers);
+}
+
+// After the second stage: the tone stack, the treble roll-off and the output
+// transformer, which passes no DC.
+StateSpaceFilter outputFilter (const AmpVoicing& v, const KnobSettings& k)
+{
+    // A resonant treble peak would ring against a cabinet's own presence
+    // peak, and a click would come out at the ringing's second swing.
+    const auto treble = analogueSection ({ 0.0, std::pow (10.0, v.trebleDb / 20.0), 1.0 }, { 0.0, 1.0, 1.0 }, v.trebleHz);
+    const auto toneStack = cascade (peak (v.midHz, v.midDb, v.midQuality), treble);
+    const auto filter = cascade (cascade (toneStack, lowPass (k.outputTrebleCutHz, 0.6)), highPass (v.outputLowCutHz));
+    return withExactDcGain (filter, postLayers + 1);
+}
+
+// The binomial smoother (1 + z^-1)^order / 2^order, a fractional order
+// blended from its neighbours; interstageTaps taps.
+std::vector<double> interstageSmoother (double order)
+{
+    auto binomial = [] (int n) {
+        std::vector<double> taps (interstageTaps, 0.0);
+        taps[0] = 1.0;
+        for (int i = 0; i < n; ++i)
+        {
+            for (int j = interstageTaps - 1; j > 0; --j)
+                taps[j] = 0.5 * (taps[j] + taps[j - 1]);
+            taps[0] *= 0.5;
+        }
+        return taps;
+    };
+    const int lower = static_cast<int> (std::floor (order));
+    const double share = order - lower;
+    const auto a = binomial (lower);
+    const auto b = binomial (std::min (lower + 1, interstageTaps - 1));
+    std::vector<double> taps (interstageTaps);
+    for (int i = 0; i < interstageTaps; ++i)
+        taps[i] = (1.0 - share) * a[i] + share * b[i];
+    return taps;
+}
+
+// The prefilter with its output delayed by 1 … interstageTaps - 1 frames as
+// more states, so that the first stage can run on each of those frames.
+// States: the input itself, the prefilter's, then the delayed outputs.
+struct DelayedPrefilter
+{
+    StateSpaceFilter states; // c and d unused
+    std::vector<std::vector<double>> outputAtLag; // [lag][state]: the prefilter's output lag frames ago
+};
+
+DelayedPrefilter withDelayedOutputs (const StateSpaceFilter& f)
+{
+    const int n = 1 + f.order() + interstageTaps - 1;
+    const int firstDelayed = 1 + f.order();
+    DelayedPrefilter p;
+    p.states.a = Matrix (static_cast<size_t> (n), std::vector<double> (static_cast<size_t> (n), 0.0));
+    p.states.b.assign (static_cast<size_t> (n), 0.0);
+    p.states.c.assign (static_cast<size_t> (n), 0.0);
+    p.states.b[0] = 1.0;
+    for (int i = 0; i < f.order(); ++i)
+    {
+        for (int j = 0; j < f.order(); ++j)
+            p.states.a[1 + i][1 + j] = f.a[i][j];
+        p.states.b[1 + i] = f.b[i];
+    }
+    // The first delayed state is last frame's output, c state + d input.
+    p.states.a[firstDelayed][0] = f.d;
+    for (int j = 0; j < f.order(); ++j)
+        p.states.a[firstDelayed][1 + j] = f.c[j];
+    for (int i = firstDelayed + 1; i < n; ++i)
+        p.states.a[i][i - 1] = 1.0;
+
+    std::vector<double> now (static_cast<size_t> (n), 0.0);
+    now[0] = f.d;
+    for (int j = 0; j < f.order(); ++j)
+        now[1 + j] = f.c[j];
+    p.outputAtLag.push_back (now);
+    for (int lag = 1; lag < interstageTaps; ++lag)
+    {
+        std::vector<double> unit (static_cast<size_t> (n), 0.0);
+        unit[static_cast<size_t> (firstDelayed + lag - 1)] = 1.0;
+        p.outputAtLag.push_back (unit);
+    }
+    return p;
 }
 
 void designFirstStack (const AmpVoicing& v, const KnobSettings& k, WaveNetStack& s1)
 {
-    // Stack 1. Residual channels: 1 the input, smoothed ahead of the first
-    // stage and delayed to line up with 2, its triangular low-pass; 3 the
-    // first stage.
-    for (int channel : { 1, 2 })
-        s1.rechannel[channel][0] = 1.0f;
-    for (int l = 0; l < v.bassCutLayers; ++l)
+    const auto delayed = withDelayedOutputs (prefilter (v, k));
+    const int n = delayed.states.order();
+    if (n > interstageChannel)
+        throw std::logic_error ("the prefilter has more states than stack 1 has channels for");
+    std::vector<int> channels, rows;
+    for (int i = 0; i < n; ++i)
     {
-        if (l == 0)
-            smoothInPlace (s1.layers[l], 0, 1);
-        else if (l < v.inputSmoothing)
-            smoothPartlyInPlace (s1.layers[l], 0, 1, k.lateSmoothing);
-        else
-            delayInPlace (s1.layers[l], 0, 1);
-        smoothInPlace (s1.layers[l], 1, 2);
+        channels.push_back (i);
+        rows.push_back (i);
+        s1.rechannel[static_cast<size_t> (i)][0] = static_cast<float> (delayed.states.b[i]);
     }
-    addStage (s1.layers[v.bassCutLayers], 0, { { 1, 1.0 }, { 2, -k.bassCut } }, k.drive1, preampShape (v.stage1Bias), 3);
+    addStateChain (s1, delayed.states, channels, rows, prefilterLayers, 1.0);
+
+    // The first stage on each of the last interstageTaps frames of the
+    // prefilter's output, weighted by the smoother: the stage's output,
+    // smoothed, without a frame of delay for the smoothing to wait on.
+    const auto shape1 = stageShape (v.stage1Bias);
+    const auto smoother = interstageSmoother (k.interstageOrder);
+    auto& first = s1.layers[firstStageLayer];
+    for (int lag = 0; lag < interstageTaps; ++lag)
+        for (size_t c = 0; c < shape1.size(); ++c)
+        {
+            const int z = lag * static_cast<int> (shape1.size()) + static_cast<int> (c);
+            for (int i = 0; i < n; ++i)
+                first.taps[2][z][channels[i]] += static_cast<float> (shape1[c].drive * k.drive1 * delayed.outputAtLag[lag][i]);
+            first.convBias[z] = static_cast<float> (shape1[c].bias);
+            first.outputMix[interstageChannel][z] += static_cast<float> (smoother[lag] * shape1[c].weight);
+            first.outputBias[interstageChannel] -= static_cast<float> (smoother[lag] * shape1[c].weight * std::tanh (shape1[c].bias));
+        }
+
+    const auto shape2 = stageShape (v.stage2Bias);
+    auto& second = s1.layers[secondStageLayer];
+    for (size_t c = 0; c < shape2.size(); ++c)
+    {
+        const int z = static_cast<int> (c);
+        second.taps[2][z][interstageChannel] += static_cast<float> (shape2[c].drive * k.drive2);
+        second.convBias[z] = static_cast<float> (shape2[c].bias);
+        second.outputMix[secondStageChannel][z] += static_cast<float> (shape2[c].weight);
+        second.outputBias[secondStageChannel] -= static_cast<float> (shape2[c].weight * std::tanh (shape2[c].bias));
+    }
 }
 
-void designSecondStack (const AmpVoicing& v, const KnobSettings& k, WaveNetStack& s2)
+void designSecondStack (const AmpVoicing& v, const KnobSettings& k, double outputGain, WaveNetStack& s2)
 {
-    // Stack 2. Residual channels: 0 treble band source, 1 lows, 2 lows + mids,
-    // 3 the second stage.
-    for (int channel : { 0, 1, 2 })
-        s2.rechannel[channel][3] = 1.0f;
-    for (int l = 0; l < 5; ++l)
+    const auto filter = outputFilter (v, k);
+    if (firstPostChannel + filter.order() > s2.channels || filter.order() > emittingRow)
+        throw std::logic_error ("the output filter has more states than stack 2 has channels for");
+    const double inputBound = stageBound (stageShape (v.stage2Bias));
+    s2.rechannel[directChannel][secondStageChannel] = 1.0f;
+    std::vector<int> channels, rows;
+    for (int i = 0; i < filter.order(); ++i)
     {
-        if (l < 2)
-            smoothInPlace (s2.layers[l], 0, 0);
-        else if (l < v.trebleSmoothing)
-            smoothPartlyInPlace (s2.layers[l], 0, 0, k.lateSmoothing);
-        else
-            delayInPlace (s2.layers[l], 0, 0);
-        smoothInPlace (s2.layers[l], 1, 1);
-        if (l < 4)
-            smoothInPlace (s2.layers[l], 2, 2);
-        else
-            delayInPlace (s2.layers[l], 2, 2);
+        channels.push_back (firstPostChannel + i);
+        rows.push_back (i);
+        s2.rechannel[static_cast<size_t> (firstPostChannel + i)][secondStageChannel] = static_cast<float> (filter.b[i]);
     }
+    addStateChain (s2, filter, channels, rows, postLayers, inputBound);
 
-    // The second stage works on the tone stack's output: the treble cut
-    // between the stages keeps what it folds back small.
-    const double bass = v.bassLevel, mid = v.midLevel, treble = v.trebleLevel;
-    const Taps toneStack = { { 1, bass - mid }, { 2, mid - treble }, { 0, treble } };
-    addStage (s2.layers[5], 0, toneStack, k.drive2, preampShape (v.stage2Bias), 3);
-}
-
-void designPowerStage (const AmpVoicing& v, double outputGain, WaveNetStack& s2)
-{
-    // Power stage: z channels 4-7 are written by this layer only, so their
-    // head rows carry exactly its activations.
-    const auto powerShape = balancedAtSaturation (
-        { { 1.0, v.powerBias, 1.0 }, { 0.5, 0.0, 0.7 }, { 2.0, 0.0, 0.15 }, { 0.25, 0.0, 0.5 } }, 1);
-    double smallSignalGain = 0.0;
-    for (const auto& c : powerShape)
-        smallSignalGain += c.weight * c.drive * sech2 (c.bias);
-    auto& powerLayer = s2.layers[6];
-    double headBias = 0.0;
-    for (size_t k = 0; k < powerShape.size(); ++k)
+    // The last layer adds the chain's last term, c a^512 state[t - 512], as
+    // it emits c state + d in through its own z row.
+    double reach = 0.0;
+    for (double h : impulseResponse (filter, postLayers + 1, 1 << (postLayers + 1)))
+        reach += std::abs (h) * inputBound;
+    const double epsilon = emittingLimit / reach;
+    const auto lastTerm = multiply (Matrix { filter.c }, power (filter.a, 1L << postLayers))[0];
+    auto& emitting = s2.layers[postLayers];
+    emitting.taps[2][emittingRow][directChannel] = static_cast<float> (epsilon * filter.d);
+    for (int i = 0; i < filter.order(); ++i)
     {
-        const int z = 4 + static_cast<int> (k);
-        powerLayer.taps[2][z][3] += static_cast<float> (powerShape[k].drive * v.powerDrive);
-        powerLayer.convBias[z] = static_cast<float> (powerShape[k].bias);
-        const double headWeight = outputGain * powerShape[k].weight / smallSignalGain / factoryHeadScale;
-        s2.head[0][z] = static_cast<float> (headWeight);
-        headBias -= headWeight * std::tanh (powerShape[k].bias);
+        emitting.taps[2][emittingRow][channels[i]] = static_cast<float> (epsilon * filter.c[i]);
+        emitting.taps[1][emittingRow][channels[i]] = static_cast<float> (epsilon * lastTerm[i]);
     }
-    s2.headBiasValues[0] = static_cast<float> (headBias);
+    s2.head[0][emittingRow] = static_cast<float> (outputGain / epsilon / factoryHeadScale);
 }
 
 } // namespace
@@ -205,8 +298,7 @@ WaveNetWeights designAmp (const AmpVoicing& v, double gainSetting, double output
     WaveNetWeights w;
     const KnobSettings k = settingsAt (v, gainSetting);
     designFirstStack (v, k, w.stacks[0]);
-    designSecondStack (v, k, w.stacks[1]);
-    designPowerStage (v, outputGain, w.stacks[1]);
+    designSecondStack (v, k, outputGain, w.stacks[1]);
     return w;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace ampdesign
 {
@@ -102,10 +103,10 @@ double rmsDb (const std::vector<double>& signal)
     return 10.0 * std::log10 (std::max (sum / static_cast<double> (signal.size()), 1e-30));
 }
 
-double aliasingDb (neural::DSP& model, double frequencyHz)
+double aliasingDb (neural::DSP& model, double frequencyHz, double peakDb)
 {
     constexpr size_t analysed = 32768;
-    const double amplitude = std::pow (10.0, -12.0 / 20.0);
+    const double amplitude = std::pow (10.0, peakDb / 20.0);
     std::vector<double> signal (settleSamples + analysed);
     for (size_t n = 0; n < signal.size(); ++n)
         signal[n] = amplitude * std::sin (2.0 * pi * frequencyHz * static_cast<double> (n) / measureRate);
@@ -133,11 +134,45 @@ double aliasingDb (neural::DSP& model, double frequencyHz)
     return 10.0 * std::log10 (std::max (off, 1e-300) / std::max (on, 1e-300));
 }
 
-std::vector<double> smallSignalResponseDb (const std::string& modelText, const std::vector<double>& frequenciesHz)
+std::vector<double> testStrum()
 {
-    // The difference of the responses to a positive and a negative impulse:
-    // the rest level and the even-order distortion cancel, and the impulse can
-    // be large enough to stand clear of float rounding.
+    // E2 B2 E3 G#3 B3 E4, the low string first.
+    const double stringsHz[] = { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 };
+    const int strumSamples = static_cast<int> (measureRate);
+    const int stringGap = static_cast<int> (0.015 * measureRate);
+    std::vector<double> signal (static_cast<size_t> (strumSamples), 0.0);
+    for (int s = 0; s < 6; ++s)
+    {
+        const double f = stringsHz[s];
+        for (int n = 0; n + s * stringGap < strumSamples; ++n)
+        {
+            const double t = n / measureRate;
+            double sample = 0.0;
+            for (int h = 1; h * f < 8000.0; ++h)
+                sample += std::sin (2.0 * pi * h * f * t) / h * std::exp (-t * (3.0 + 1.5 * h));
+            signal[static_cast<size_t> (n + s * stringGap)] += sample * std::min (1.0, n / 48.0);
+        }
+    }
+    double peak = 0.0;
+    for (double s : signal)
+        peak = std::max (peak, std::abs (s));
+    for (double& s : signal)
+        s *= 0.5 / peak;
+    return signal;
+}
+
+double meanOf (const std::vector<double>& signal)
+{
+    double sum = 0.0;
+    for (double s : signal)
+        sum += s;
+    return sum / static_cast<double> (signal.size());
+}
+
+std::vector<double> linearisedImpulseResponse (const std::string& modelText)
+{
+    // The impulse is large enough to stand clear of float rounding and small
+    // enough to keep every stage in its linear range.
     constexpr double impulse = 2e-3;
     constexpr size_t responseLength = 8192;
     std::vector<double> signal (settleSamples + responseLength, 0.0);
@@ -145,16 +180,48 @@ std::vector<double> smallSignalResponseDb (const std::string& modelText, const s
     const auto up = render (*loadModel (modelText), signal);
     signal[settleSamples] = -impulse;
     const auto down = render (*loadModel (modelText), signal);
+    std::vector<double> response (responseLength);
+    for (size_t n = 0; n < responseLength; ++n)
+        response[n] = (up[settleSamples + n] - down[settleSamples + n]) / (2.0 * impulse);
+    return response;
+}
+
+int peakSample (const std::vector<double>& response)
+{
+    size_t peak = 0;
+    for (size_t n = 1; n < response.size(); ++n)
+        if (std::abs (response[n]) > std::abs (response[peak]))
+            peak = n;
+    return static_cast<int> (peak);
+}
+
+double groupDelaySamples (const std::vector<double>& response, double frequencyHz)
+{
+    // The real part of (sum of n h[n] e^-jwn) / (sum of h[n] e^-jwn): minus
+    // the derivative of the phase.
+    const double w = 2.0 * pi * frequencyHz / measureRate;
+    std::complex<double> weighted = 0.0, plain = 0.0;
+    for (size_t n = 0; n < response.size(); ++n)
+    {
+        const auto term = response[n] * std::polar (1.0, -w * static_cast<double> (n));
+        plain += term;
+        weighted += static_cast<double> (n) * term;
+    }
+    return (weighted / plain).real();
+}
+
+std::vector<double> smallSignalResponseDb (const std::string& modelText, const std::vector<double>& frequenciesHz)
+{
+    const auto response = linearisedImpulseResponse (modelText);
     std::vector<double> result;
     for (double f : frequenciesHz)
     {
         const double w = 2.0 * pi * f / measureRate;
         double re = 0.0, im = 0.0;
-        for (size_t n = 0; n < responseLength; ++n)
+        for (size_t n = 0; n < response.size(); ++n)
         {
-            const double h = (up[settleSamples + n] - down[settleSamples + n]) / (2.0 * impulse);
-            re += h * std::cos (w * static_cast<double> (n));
-            im -= h * std::sin (w * static_cast<double> (n));
+            re += response[n] * std::cos (w * static_cast<double> (n));
+            im -= response[n] * std::sin (w * static_cast<double> (n));
         }
         result.push_back (10.0 * std::log10 (re * re + im * im + 1e-30));
     }

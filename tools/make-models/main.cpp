@@ -2,6 +2,7 @@
 // AMP2-GAIN10.0.json) and their README, measuring every one through the
 // project's own model engine.
 // Usage: make_models <output folder>
+//        make_models --measure <models folder>   (the figures of existing files)
 //        make_models --listen <models folder> <impulse-response blob> <output folder>
 #include "AmpDesigner.h"
 #include "AmpMeasurement.h"
@@ -17,6 +18,8 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,9 @@ std::string modelText (const ampdesign::AmpVoicing& voicing, double gainSetting,
 {
     ampdesign::ModelFileContent content;
     content.weights = ampdesign::designAmp (voicing, gainSetting, outputGain).flatten();
+    for (float weight : content.weights)
+        if (! std::isfinite (weight))
+            throw std::runtime_error ("a designed weight is not finite");
     content.loudnessDb = loudnessDb;
     content.gainSetting = gainSetting;
     content.amp = voicing.amp;
@@ -59,11 +65,26 @@ ampdesign::ModelFigures measure (const std::string& text)
         if (levels[i] == -18.0)
             figures.sineLevelDb = ampdesign::sineLevelDb (out);
     }
-    const double aliasingHz[] = { 659.0, 1318.0 };
-    for (int i = 0; i < 2; ++i)
-        figures.aliasingDb[i] = ampdesign::aliasingDb (*ampdesign::loadModel (text), aliasingHz[i]);
+    for (int level = 0; level < 3; ++level)
+        for (int i = 0; i < 2; ++i)
+            figures.aliasingDb[level][i] = ampdesign::aliasingDb (*ampdesign::loadModel (text), ampdesign::aliasingFrequenciesHz[i],
+                                                                  ampdesign::aliasingLevelsDb[level]);
     figures.smallSignalSpreadDb = ampdesign::smallSignalSpreadDb (text);
+    const auto response = ampdesign::linearisedImpulseResponse (text);
+    figures.clickPeakSample = ampdesign::peakSample (response);
+    figures.groupDelaySamples = ampdesign::groupDelaySamples (response, 1000.0);
+    figures.strumOffset = ampdesign::meanOf (ampdesign::render (*ampdesign::loadModel (text), ampdesign::testStrum()));
     return figures;
+}
+
+void printFigures (const ampdesign::ModelFigures& figures)
+{
+    std::cout << figures.fileName << "  THD " << figures.thdPercent[0] << " / " << figures.thdPercent[1] << " / "
+              << figures.thdPercent[2] << " %  loudness " << figures.loudnessDb << " dB  aliasing";
+    for (const auto& level : figures.aliasingDb)
+        std::cout << " " << level[0] << " / " << level[1];
+    std::cout << " dB  small signal " << figures.smallSignalSpreadDb << " dB  click peak " << figures.clickPeakSample
+              << "  group delay " << figures.groupDelaySamples << "  strum offset " << figures.strumOffset << "\n";
 }
 
 // Designs the model at this gain step of the voicing, with the make-up gain
@@ -93,10 +114,7 @@ bool writeModel (const ampdesign::AmpVoicing& voicing, int step, const std::stri
         std::cerr << "make_models: cannot write " << figures.fileName << "\n";
         return false;
     }
-    std::cout << figures.fileName << "  THD " << figures.thdPercent[0] << " / " << figures.thdPercent[1]
-              << " / " << figures.thdPercent[2] << " %  loudness " << figures.loudnessDb << " dB  aliasing "
-              << figures.aliasingDb[0] << " / " << figures.aliasingDb[1] << " dB  small signal "
-              << figures.smallSignalSpreadDb << " dB\n";
+    printFigures (figures);
     return true;
 }
 
@@ -123,6 +141,27 @@ int writeModels (const std::string& folder)
     return 0;
 }
 
+// Measures the 38 model files of a folder, as written or as they were.
+int measureModels (const std::string& folder)
+{
+    for (int amp : { 1, 2 })
+        for (int step = 0; step < 19; ++step)
+        {
+            const std::string name = modelFileName (amp, 1.0 + 0.5 * step);
+            std::ifstream file (folder + "/" + name, std::ios::binary);
+            if (! file)
+            {
+                std::cerr << "make_models: cannot read " << name << "\n";
+                return 1;
+            }
+            const std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+            auto figures = measure (text);
+            figures.fileName = name;
+            printFigures (figures);
+        }
+    return 0;
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -145,16 +184,18 @@ int main (int argc, char** argv)
             return 1;
         }
     }
-    if (argc != 2)
+    const bool measuring = argc == 3 && std::string (argv[1]) == "--measure";
+    if (argc != 2 && ! measuring)
     {
         std::cerr << "usage: make_models <output folder>\n"
+                     "       make_models --measure <models folder>\n"
                      "       make_models --listen <models folder> <impulse-response blob> <output folder>\n";
         return 2;
     }
 
     try
     {
-        return writeModels (argv[1]);
+        return measuring ? measureModels (argv[2]) : writeModels (argv[1]);
     }
     catch (const std::exception& error)
     {
