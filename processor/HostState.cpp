@@ -35,14 +35,15 @@ void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // copyState() first moves the parameters' latest values into their PARAM
     // children: the tree alone can lag behind a change made moments ago.
-    if (auto xml = parameterState.copyState().createXml())
+    if (auto xml = copyStateToWrite (parameterState).createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Checked before JUCE's parser sees it: a crafted chunk could hang it or
-    // make it read past the chunk.
+    // Checked before JUCE's parser sees it: a crafted chunk could hang it,
+    // overflow its stack, make it read past the chunk, or stand for a state
+    // cut short.
     const auto xml = parseCheckedHostState (data, sizeInBytes);
     if (xml == nullptr)
         return;
