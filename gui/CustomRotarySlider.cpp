@@ -164,6 +164,8 @@ void CustomRotarySlider::paint (juce::Graphics& g)
 
 void CustomRotarySlider::valueChanged()
 {
+    const juce::ScopedLock stateAccess (processor->stateLock);
+
     const auto v = getValue();
 
     if (parameterId == "amp gain" || parameterId == "boost gain")

@@ -164,6 +164,8 @@ void EqAudioProcessorEditor::timerCallback()
     outputLevelMeter.repaint();
     outputClipLamp.repaint();
 
+    const juce::ScopedLock stateAccess (audioProcessor.stateLock);
+
     if (! (audioProcessor.presetButtonRestorePending && audioProcessor.bottomButtonRestorePending))
         return;
 

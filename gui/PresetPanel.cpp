@@ -105,6 +105,8 @@ void PresetPanel::resized()
 
 void PresetPanel::buttonClicked (juce::Button* button)
 {
+    const juce::ScopedLock stateAccess (processor->stateLock);
+
     if (button == &saveButton)
     {
         saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save",
@@ -133,6 +135,8 @@ void PresetPanel::buttonClicked (juce::Button* button)
 
 void PresetPanel::saveChooserCallback (const juce::FileChooser& chooser)
 {
+    const juce::ScopedLock stateAccess (processor->stateLock);
+
     saveChosenPreset (chooser.getResult());
 }
 
@@ -160,6 +164,8 @@ void PresetPanel::saveChosenPreset (const juce::File& chosen)
 
 void PresetPanel::comboBoxChanged (juce::ComboBox* box)
 {
+    const juce::ScopedLock stateAccess (processor->stateLock);
+
     processor->fadeInRequested = true;
 
     auto& other = box == &factoryPresetBox ? customPresetBox : factoryPresetBox;

@@ -20,8 +20,10 @@ EqAudioProcessor::EqAudioProcessor()
       parameterState (*this, nullptr, "DEZizeviDov", buildParameterLayout()),
       lastTouchedIrBox (&factoryIrBox),
       workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() },
-      customIrScanner (&EqAudioProcessor::buildCustomImpulseResponse,
-                       [this] (CustomIrBank&& bank) { installCustomIrBank (std::move (bank)); })
+      customIrScanner (
+          &EqAudioProcessor::buildCustomImpulseResponse,
+          [this] (CustomIrBank&& bank) { installCustomIrBank (std::move (bank)); },
+          stateLock)
 {
     auto& tree = parameterState.state;
     tree.setProperty ("presetName", "", nullptr);
@@ -86,6 +88,8 @@ juce::AudioProcessorEditor* EqAudioProcessor::createEditor()
         if (auto* applicationWindow = juce::TopLevelWindow::getTopLevelWindow (0))
             applicationWindow->setUsingNativeTitleBar (true);
 
+    // The editor reads the state as it is built.
+    const juce::ScopedLock stateAccess (stateLock);
     return new EqAudioProcessorEditor (*this, parameterState);
 }
 
