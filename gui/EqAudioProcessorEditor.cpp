@@ -105,6 +105,8 @@ EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::A
 
 EqAudioProcessorEditor::~EqAudioProcessorEditor()
 {
+    if (audioProcessor.openEditor == this)
+        audioProcessor.openEditor = nullptr;
     stopTimer();
     settingsButton.removeListener (this);
     resizeButton.removeListener (this);

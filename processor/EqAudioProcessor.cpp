@@ -90,7 +90,8 @@ juce::AudioProcessorEditor* EqAudioProcessor::createEditor()
 
     // The editor reads the state as it is built.
     const juce::ScopedLock stateAccess (stateLock);
-    return new EqAudioProcessorEditor (*this, parameterState);
+    openEditor = new EqAudioProcessorEditor (*this, parameterState);
+    return openEditor;
 }
 
 bool EqAudioProcessor::hasEditor() const

@@ -47,6 +47,8 @@
 // callback once the processor runs. Everything else is message-thread state,
 // which the editor reads and writes directly, holding stateLock, since a host
 // may save and restore the state from a thread of its own.
+class EqAudioProcessorEditor;
+
 class EqAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -114,7 +116,8 @@ public:
     // Selecting the model chosen last (playing, or still pending) does nothing:
     // no cross-fade, no hand-over, no count. So the editor's knob and the
     // processor's own follower may both ask for one change and it happens once.
-    // Also any other thread holding stateLock (a host's restore).
+    // Any thread but the audio thread, one selection at a time: the large
+    // knob's handler, the follower and a host's restore may meet here.
     void selectAmpModel();
 
     // Sets "amp smooth", notifying the host; a fade end that the message
@@ -210,6 +213,11 @@ public:
     // changes.
     void updateMainKnobSelection();
 
+    // The editor that createEditor() built, until it goes: the active editor,
+    // found without JUCE's getActiveEditor(), whose lock JUCE holds while it
+    // has the editor built, which takes stateLock. Message thread.
+    EqAudioProcessorEditor* openEditor = nullptr;
+
     //==============================================================================
     // Factory content installer (message thread).
     void installFactoryPreset (int index);
@@ -239,6 +247,7 @@ public:
 
     juce::ComboBox* lastTouchedIrBox; // factoryIrBox or customIrBox
     std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
+    juce::CriticalSection ampModelSelectionLock; // held by selectAmpModel()
     std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> customImpulseResponses; // replaced whole by each scan
     juce::ComboBox factoryIrBox;

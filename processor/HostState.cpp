@@ -23,10 +23,10 @@ bool onMessageThread()
 // thread's users of the state hold too (see EqAudioProcessor.h), and leave to
 // the message thread, by a post, what only it may do.
 //
-// Off the message thread the live tree is only replaced, never written
-// property by property: JUCE's parameter state writes parameter values into it
-// from a timer on the message thread under a lock of its own, which only
-// copyState() and replaceState() take as well.
+// Off the message thread the live tree is written only through copyState()
+// and replaceState(): JUCE's parameter state writes parameter values into it
+// from a timer on the message thread under a lock of its own, which only those
+// two take as well.
 
 void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
