@@ -270,18 +270,25 @@ juce::String findXmlTextProblem (const char* bytes, size_t sizeInBytes)
 
     const auto length = textLength (bytes, sizeInBytes);
 
+    // First, as it stops at the first level too deep: a deep document is
+    // refused after reading little of it. It reads bytes, not characters:
+    // the bytes of a character beyond ASCII are never ASCII's.
+    const auto afterDeclaration = skipLeadingDeclaration (bytes, length);
+    const auto afterByteOrderMark = length >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0 ? (size_t) 3 : (size_t) 0;
+    const auto structureProblem = findStructureProblem (std::string_view (bytes, length), juce::jmax (afterDeclaration, afterByteOrderMark));
+    if (structureProblem.isNotEmpty())
+        return structureProblem;
+
     if (! isValidUtf8 (reinterpret_cast<const unsigned char*> (bytes), length))
         return "the text is not valid UTF-8";
 
     // JUCE's writer never puts a raw "<?" anywhere else: it escapes "<" in
     // attribute values and text.
-    const auto afterDeclaration = skipLeadingDeclaration (bytes, length);
     for (auto index = afterDeclaration; index + 1 < length; ++index)
         if (bytes[index] == '<' && bytes[index + 1] == '?')
             return "it holds a processing instruction";
 
-    const auto afterByteOrderMark = length >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0 ? (size_t) 3 : (size_t) 0;
-    return findStructureProblem (std::string_view (bytes, length), juce::jmax (afterDeclaration, afterByteOrderMark));
+    return {};
 }
 
 std::unique_ptr<juce::XmlElement> parseCheckedXml (const char* bytes, size_t sizeInBytes, const juce::String& source)
