@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+class EqAudioProcessorEditor;
+
 // The system's one audio processor, which the standalone shell and the plug-in
 // wrappers create through createPluginFilter() and drive through the
 // juce::AudioProcessor interface.
@@ -47,8 +49,6 @@
 // callback once the processor runs. Everything else is message-thread state,
 // which the editor reads and writes directly, holding stateLock, since a host
 // may save and restore the state from a thread of its own.
-class EqAudioProcessorEditor;
-
 class EqAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -229,10 +229,12 @@ public:
     // Held by whatever reads or writes the state tree, the user-interface
     // state below or the two lists: the host's state calls on any thread, and
     // on the message thread every entry into the processor's and the editor's
-    // code (timers, handlers, deliveries, building the editor). Recursive.
-    // Never taken on the audio thread; never held while waiting for the
-    // message thread, so that a host whose UI thread waits for a worker saving
-    // the state cannot deadlock on it.
+    // code (timers, handlers, deliveries, building the editor). Not the large
+    // knob's value handler: JUCE runs it inside a parameter's notification,
+    // under a lock that a restore takes while holding this one, so it touches
+    // nothing a restore writes. Recursive. Never taken on the audio thread;
+    // never held while waiting for the message thread, so that a host whose UI
+    // thread waits for a worker saving the state cannot deadlock on it.
     juce::CriticalSection stateLock;
 
     std::vector<std::shared_ptr<neural::DSP>> ampModels; // filled once, never changed
@@ -343,8 +345,8 @@ private:
     // The properties that a save writes from the user-interface state, in
     // their order, and "firstLoad" = true when the tree has none.
     void writeUserInterfaceProperties (juce::ValueTree& tree) const;
-    // The message thread's part of a restore: the custom folder rescan, the
-    // last impulse response and the audio path.
+    // The message thread's part of a restore: the custom folder rescan and
+    // the lists (syncListsWithState()).
     void followRestoredState();
     // The message thread's part of a save made on another thread: the saved
     // properties written into the live tree.

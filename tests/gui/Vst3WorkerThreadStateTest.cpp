@@ -24,10 +24,12 @@ using vexmire::test::getComponentState;
 using vexmire::test::pluginStateTextOf;
 using vexmire::test::setComponentState;
 
-// A host that saves and restores the plug-in's state from a worker thread of
-// its own, through the VST3 component interface, while an editor is open. The
-// host's run loop then runs the plug-in's messages: here, the test's message
-// thread, which may wait for that worker the way a host's UI thread does.
+// A host that saves and restores the plug-in's state through the VST3
+// component interface on a thread that is not the plug-in's message thread.
+// With an editor open, the host's run loop runs the plug-in's messages: here,
+// the test's message thread, which may wait for a worker saving the state the
+// way a host's UI thread does. Without one, they run on a thread of the
+// plug-in's own while the host calls from its thread.
 class Vst3WorkerThreadStateTest : public ::testing::Test
 {
 protected:
@@ -39,30 +41,46 @@ protected:
         format.findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
         ASSERT_EQ (descriptions.size(), 1) << VEXMIRE_VST3_BUNDLE;
 
-        for (auto* instance : { &withEditor, &second })
+        for (auto* instance : { &first, &second })
         {
             juce::String error;
             *instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
             ASSERT_NE (*instance, nullptr) << error;
         }
+    }
 
-        editor.reset (withEditor->createEditorIfNeeded());
+    // An editor on the first instance. The first editor's restore recalls the
+    // first slot's preset: the plug-in's messages run on this thread then.
+    void openEditor()
+    {
+        editor.reset (first->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
-
-        // The first editor's restore recalls the first slot's preset: the
-        // plug-in's messages run on this thread now.
         ASSERT_TRUE (runMessageLoopUntil ([this] {
-            return pluginStateTextOf (getComponentState (*withEditor)).contains ("presetName=\"Planet Crusher\"");
+            return pluginStateTextOf (getComponentState (*first)).contains ("presetName=\"Planet Crusher\"");
         }));
+    }
+
+    // The host changes a parameter of both instances, the step-th of those
+    // whose changes the editor and the plug-in's follower carry to the audio
+    // path, writing the state as they go, and two plain ones.
+    void changeParameters (int step)
+    {
+        static const char* const changed[] = { "Amp Gain", "IR Selection", "Thickness", "Presence", "Is Amp 1", "Input Gain", "Output Gain" };
+        const juce::String name = changed[(size_t) step % std::size (changed)];
+        const auto value = (float) ((step * 7) % 11) / 10.0f;
+        for (auto* instance : { first.get(), second.get() })
+            for (auto* parameter : instance->getParameters())
+                if (parameter->getName (100) == name)
+                    parameter->setValueNotifyingHost (value);
     }
 
     void TearDown() override
     {
         editor.reset();
         runMessageLoopUntil ([] { return false; }, 50);
-        withEditor.reset();
+        first.reset();
         second.reset();
     }
 
@@ -101,16 +119,17 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     X11Screen screen;
-    std::unique_ptr<juce::AudioPluginInstance> withEditor, second;
+    std::unique_ptr<juce::AudioPluginInstance> first, second;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
 TEST_F (Vst3WorkerThreadStateTest, saveAndRestoreOnAWorkerFinishWhileTheMessageThreadWaits)
 {
-    withEditor->getParameters()[1]->setValueNotifyingHost (0.675f); // output gain 7 dB
+    ASSERT_NO_FATAL_FAILURE (openEditor());
+    first->getParameters()[1]->setValueNotifyingHost (0.675f); // output gain 7 dB
     juce::MemoryBlock saved, savedAgain;
 
-    EXPECT_LT (millisecondsWhileTheMessageThreadWaits ([&] { saved = getComponentState (*withEditor); }), 1000.0)
+    EXPECT_LT (millisecondsWhileTheMessageThreadWaits ([&] { saved = getComponentState (*first); }), 1000.0)
         << "saving the instance with the editor";
     EXPECT_LT (millisecondsWhileTheMessageThreadWaits ([&] { setComponentState (*second, saved.getData(), saved.getSize()); }), 1000.0)
         << "restoring a second instance";
@@ -124,15 +143,7 @@ TEST_F (Vst3WorkerThreadStateTest, saveAndRestoreOnAWorkerFinishWhileTheMessageT
 
 TEST_F (Vst3WorkerThreadStateTest, saveAndRestoreOnAWorkerWhileTheMessageThreadChangesParameters)
 {
-    // The parameters whose changes the editor and the plug-in's follower carry
-    // to the audio path, writing the state as they go, and two plain ones.
-    const char* const changed[] = { "Amp Gain", "IR Selection", "Thickness", "Presence", "Is Amp 1", "Input Gain", "Output Gain" };
-    const auto parameterNamed = [] (juce::AudioPluginInstance& instance, const juce::String& name) {
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-        return (juce::AudioProcessorParameter*) nullptr;
-    };
+    ASSERT_NO_FATAL_FAILURE (openEditor());
 
     // At least this many of each, at the same time.
     constexpr int roundTrips = 40, changes = 200;
@@ -148,8 +159,8 @@ TEST_F (Vst3WorkerThreadStateTest, saveAndRestoreOnAWorkerWhileTheMessageThreadC
         };
         for (int round = 0; round < roundTrips || step.load() < changes; ++round)
         {
-            auto& from = round % 2 == 0 ? *withEditor : *second;
-            auto& to = round % 2 == 0 ? *second : *withEditor;
+            auto& from = round % 2 == 0 ? *first : *second;
+            auto& to = round % 2 == 0 ? *second : *first;
             juce::MemoryBlock state;
             timed ([&] { state = getComponentState (from); });
             timed ([&] { setComponentState (to, state.getData(), state.getSize()); });
@@ -158,13 +169,7 @@ TEST_F (Vst3WorkerThreadStateTest, saveAndRestoreOnAWorkerWhileTheMessageThreadC
     });
 
     const bool done = runMessageLoopUntil ([&] {
-        const auto current = step.load();
-        const auto* name = changed[(size_t) current % std::size (changed)];
-        const auto value = (float) ((current * 7) % 11) / 10.0f;
-        for (auto* instance : { withEditor.get(), second.get() })
-            if (auto* parameter = parameterNamed (*instance, name))
-                parameter->setValueNotifyingHost (value);
-        ++step;
+        changeParameters (step++);
         return finished.load();
     },
                                            120000);
@@ -172,9 +177,22 @@ TEST_F (Vst3WorkerThreadStateTest, saveAndRestoreOnAWorkerWhileTheMessageThreadC
 
     EXPECT_TRUE (done);
     EXPECT_TRUE (allInTime);
+    for (auto* instance : { first.get(), second.get() })
+        EXPECT_TRUE (pluginStateTextOf (getComponentState (*instance)).contains ("<PARAM id=\"reverb state\""));
+}
 
-    // Both instances still save a whole state.
-    for (auto* instance : { withEditor.get(), second.get() })
+TEST_F (Vst3WorkerThreadStateTest, withoutAnEditorTheHostsCallsAndThePlugInsOwnMessageThreadShareTheState)
+{
+    // The plug-in's own message thread follows each change, writing the state,
+    // while this thread saves and restores.
+    for (int round = 0; round < 200; ++round)
+    {
+        changeParameters (round);
+        const auto state = getComponentState (round % 2 == 0 ? *first : *second);
+        setComponentState (round % 2 == 0 ? *second : *first, state.getData(), state.getSize());
+    }
+
+    for (auto* instance : { first.get(), second.get() })
         EXPECT_TRUE (pluginStateTextOf (getComponentState (*instance)).contains ("<PARAM id=\"reverb state\""));
 }
 
