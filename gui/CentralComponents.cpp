@@ -309,6 +309,8 @@ void CentralComponents::wirePresetSlotButton (CustomButton& button)
 
 void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
 {
+    const juce::ScopedLock stateAccess (processor.stateLock);
+
     for (auto* button : bottomButtons)
         if (button != clicked)
             button->turnOff();
@@ -391,6 +393,8 @@ void CentralComponents::showControlsOf (CustomButton* clicked, bool programmatic
 
 void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
 {
+    const juce::ScopedLock stateAccess (processor.stateLock);
+
     for (auto* button : presetSlotButtons)
         if (button != clicked)
             button->turnOff();
@@ -515,6 +519,8 @@ void CentralComponents::clickButtonForSync (CustomButton* button)
 
 void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 {
+    const juce::ScopedLock stateAccess (processor.stateLock);
+
     processor.lastTouchedIrBox = box;
     auto& state = parameterState.state;
     juce::String itemText;
@@ -552,6 +558,8 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
 void CentralComponents::onIrNavigationClicked (juce::Button* button)
 {
+    const juce::ScopedLock stateAccess (processor.stateLock);
+
     const int factoryCount = factoryIrBox->getNumItems();
     const int customCount = customIrBox->getNumItems();
     const int factoryId = factoryIrBox->getSelectedId();
@@ -631,6 +639,8 @@ void CentralComponents::loadChosenImpulseResponse (const juce::FileChooser& choo
 
 void CentralComponents::loadChosenImpulseResponse (const juce::File& chosen)
 {
+    const juce::ScopedLock stateAccess (processor.stateLock);
+
     if (chosen.getFullPathName().isEmpty())
         return;
 

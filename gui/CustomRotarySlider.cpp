@@ -174,13 +174,17 @@ bool CustomRotarySlider::hitTest (int x, int y)
 
 void CustomRotarySlider::valueChanged()
 {
+    // Without the processor's state lock: an attached knob runs this inside
+    // JUCE's notification of its parameter, whose lock a host's restore on
+    // another thread takes while it holds the state lock. Nothing here touches
+    // the state tree or what a restore writes.
     const auto v = getValue();
 
     if (! showOnly)
     {
         if (parameterId == "amp gain" || parameterId == "boost gain")
         {
-            parameterState->getParameterAsValue ("amp gain").setValue (v);
+            setAmpGainAsItsTreeValueWould ((float) v);
             processor->selectAmpModel();
         }
         else if (parameterId == "ir selection")
@@ -234,6 +238,13 @@ void CustomRotarySlider::valueChanged()
             valueLabel->setText (texts.value, juce::dontSendNotification);
     }
     processor->programmaticSelection = false;
+}
+
+void CustomRotarySlider::setAmpGainAsItsTreeValueWould (float value)
+{
+    auto* ampGain = parameterState->getParameter ("amp gain");
+    if (ampGain != nullptr && parameterState->getRawParameterValue ("amp gain")->load() != value)
+        ampGain->setValueNotifyingHost (ampGain->convertTo0to1 (value));
 }
 
 CustomRotarySlider::LabelTexts CustomRotarySlider::makeLabelTexts (const juce::String& title, float x)

@@ -72,6 +72,10 @@ public:
     float hitCircleRadius = 0.0f;
 
 private:
+    // Writes "amp gain" as writing value into its state tree entry would make
+    // the parameter state write it: the parameter takes value when it differs.
+    void setAmpGainAsItsTreeValueWould (float value);
+
     // The part of pointerImage that is not fully transparent, with a transparent
     // border, and where it lies in pointerImage. Turning only this part gives
     // the same pixels as turning the whole, mostly empty, dial at a fraction

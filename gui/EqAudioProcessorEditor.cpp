@@ -108,6 +108,8 @@ EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::A
 
 EqAudioProcessorEditor::~EqAudioProcessorEditor()
 {
+    if (audioProcessor.openEditor == this)
+        audioProcessor.openEditor = nullptr;
     stopTimer();
     settingsButton.removeListener (this);
     resizeButton.removeListener (this);
@@ -171,6 +173,8 @@ void EqAudioProcessorEditor::timerCallback()
     // processor's active editor, which a recalled preset's main-knob update needs.
     if (centralComponents.hasRestoredButtons())
         return;
+
+    const juce::ScopedLock stateAccess (audioProcessor.stateLock);
 
     // Stored with the state and the presets saved from it; nothing reads it.
     if (! stateTree.hasProperty ("firstLoad"))

@@ -108,6 +108,8 @@ void PresetPanel::resized()
 
 void PresetPanel::buttonClicked (juce::Button* button)
 {
+    const juce::ScopedLock stateAccess (processor->stateLock);
+
     if (button == &saveButton)
     {
         openSaveDialog();
@@ -141,6 +143,8 @@ void PresetPanel::openSaveDialog()
 
 void PresetPanel::saveChooserCallback (const juce::FileChooser& chooser)
 {
+    const juce::ScopedLock stateAccess (processor->stateLock);
+
     saveChosenPreset (chooser.getResult());
 }
 
@@ -201,6 +205,8 @@ void PresetPanel::saveChosenPreset (const juce::File& chosen)
 
 void PresetPanel::comboBoxChanged (juce::ComboBox* box)
 {
+    const juce::ScopedLock stateAccess (processor->stateLock);
+
     processor->fadeInRequested = true;
 
     auto& other = box == &factoryPresetBox ? customPresetBox : factoryPresetBox;

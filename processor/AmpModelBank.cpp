@@ -91,6 +91,10 @@ void EqAudioProcessor::loadAmpModelBank()
 
 void EqAudioProcessor::selectAmpModel()
 {
+    // Not stateLock: the large knob's handler runs inside JUCE's parameter
+    // notification, whose lock a host's restore takes while holding stateLock.
+    const juce::ScopedLock selecting (ampModelSelectionLock);
+
     const bool isAmp1 = parameterState.getRawParameterValue ("is amp 1")->load() >= 0.5f;
     const double ampGain = parameterState.getRawParameterValue ("amp gain")->load();
 

@@ -47,12 +47,39 @@ void EqAudioProcessor::selectFactoryImpulseResponse (int id)
 
 void EqAudioProcessor::syncAudioPathWithState()
 {
+    syncModelAndToneWithState();
+    syncListsWithState();
+}
+
+void EqAudioProcessor::syncModelAndToneWithState()
+{
     selectAmpModel();
 
     ToneBandGains::setFromTone (toneBandGains,
                                 parameterState.getRawParameterValue ("thickness")->load(),
                                 parameterState.getRawParameterValue ("presence")->load());
+}
 
+void EqAudioProcessor::handOverFactoryImpulseResponseOfState()
+{
+    // The factory list's items never change: ids 1 to 18, then "Off".
+    const auto lastIr = (int) parameterState.state.getProperty ("lastIR", 0);
+    if (lastIr > factoryImpulseResponseCount + 1)
+        return;
+
+    if (lastIr < 1 || lastIr > factoryImpulseResponseCount)
+    {
+        irEnabled = false;
+        return;
+    }
+
+    auto untaken = pendingImpulseResponse.handOver (factoryImpulseResponses[(size_t) lastIr - 1]);
+    untaken.reset();
+    irEnabled = true;
+}
+
+void EqAudioProcessor::syncListsWithState()
+{
     parameterFollower.adoptCurrentValues();
 
     // A custom item waits for a rescanned bank, so that it names an item of

@@ -1,6 +1,8 @@
 #include "processor/CheckedXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -87,18 +89,202 @@ size_t skipLeadingDeclaration (const char* text, size_t length)
 
     return 0;
 }
+
+bool startsWith (std::string_view text, size_t index, std::string_view prefix)
+{
+    return text.substr (index, prefix.size()) == prefix;
+}
+
+bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+           && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) {
+                  return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) x)
+                         == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) y);
+              });
+}
+
+// The length of the reference at text[index], an '&', when it is one that
+// JUCE's reader takes exactly as written: a named one of XML's own (JUCE
+// ignores their letter case) or a character reference, which is all JUCE's
+// writer writes. 0 for any other: JUCE skips from an unknown one to the next
+// ';' wherever that is, which would put its reading out of step with ours.
+size_t referenceLength (std::string_view text, size_t index)
+{
+    const auto rest = text.substr (index + 1);
+
+    for (std::string_view name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        if (equalsIgnoringAsciiCase (rest.substr (0, name.size()), name))
+            return 1 + name.size();
+
+    if (! startsWith (rest, 0, "#"))
+        return 0;
+
+    const bool hex = startsWith (rest, 1, "x") || startsWith (rest, 1, "X");
+    const size_t firstDigit = hex ? 2 : 1;
+    const size_t maxDigits = hex ? 8 : 12; // JUCE's own limits
+    size_t digits = 0;
+    while (firstDigit + digits < rest.size() && digits <= maxDigits)
+    {
+        const auto c = rest[firstDigit + digits];
+        if (c == ';')
+            return digits > 0 ? 1 + firstDigit + digits + 1 : 0;
+        if (! (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c) >= 0 : (c >= '0' && c <= '9')))
+            return 0;
+        ++digits;
+    }
+    return 0;
+}
+
+// The elements as JUCE's reader would see them, without building them: depth
+// and closing, at the cost of one pass that stops at the first problem.
+juce::String findStructureProblem (std::string_view text, size_t start)
+{
+    static const juce::String notClosed = "its root element or one inside it is not closed";
+
+    int depth = 0;
+    auto index = start;
+
+    // A start tag from text[index] == '<' to its '>' or "/>".
+    const auto readStartTag = [&]() -> juce::String {
+        for (++index; index < text.size();)
+        {
+            const auto c = text[index];
+
+            if (c == '"' || c == '\'')
+            {
+                for (++index; index < text.size() && text[index] != c;)
+                {
+                    if (text[index] != '&')
+                    {
+                        ++index;
+                        continue;
+                    }
+                    const auto length = referenceLength (text, index);
+                    if (length == 0)
+                        return "it holds a reference that is not one of XML's own";
+                    index += length;
+                }
+                if (index >= text.size())
+                    return notClosed;
+                ++index;
+            }
+            else if (c == '/' && startsWith (text, index, "/>"))
+            {
+                index += 2;
+                return {};
+            }
+            else if (c == '>')
+            {
+                ++index;
+                if (++depth > maxXmlElementDepth)
+                    return "it nests elements deeper than " + juce::String (maxXmlElementDepth) + " levels";
+                return {};
+            }
+            else if (c == '<')
+            {
+                return "it holds a '<' inside a tag";
+            }
+            else
+            {
+                ++index;
+            }
+        }
+        return notClosed;
+    };
+
+    while (index < text.size())
+    {
+        const auto c = text[index];
+
+        if (c != '<' && c != '&')
+        {
+            if (depth == 0 && ! isXmlSpace (c))
+                return "it holds text outside its root element";
+            ++index;
+            continue;
+        }
+
+        if (c == '&')
+        {
+            const auto length = depth > 0 ? referenceLength (text, index) : 0;
+            if (length == 0)
+                return depth > 0 ? "it holds a reference that is not one of XML's own" : "it holds text outside its root element";
+            index += length;
+            continue;
+        }
+
+        if (startsWith (text, index, "<!--"))
+        {
+            const auto end = text.find ("-->", index + 4);
+            if (end == std::string_view::npos)
+                return notClosed;
+            index = end + 3;
+        }
+        else if (depth > 0 && startsWith (text, index, "<![CDATA["))
+        {
+            const auto end = text.find ("]]>", index + 9);
+            if (end == std::string_view::npos)
+                return notClosed;
+            index = end + 3;
+        }
+        else if (startsWith (text, index, "<!"))
+        {
+            return "it holds a document type or other declaration";
+        }
+        else if (startsWith (text, index, "<?"))
+        {
+            return "it holds a processing instruction";
+        }
+        else if (startsWith (text, index, "</"))
+        {
+            if (depth == 0)
+                return "it closes an element it never opened";
+            // JUCE takes everything up to the next '>' as the end tag.
+            const auto end = text.find ('>', index + 2);
+            if (end == std::string_view::npos)
+                return notClosed;
+            index = end + 1;
+            if (--depth == 0)
+                return {};
+        }
+        else
+        {
+            const bool isRoot = depth == 0;
+            const auto problem = readStartTag();
+            if (problem.isNotEmpty())
+                return problem;
+            if (isRoot && depth == 0)
+                return {}; // an empty root element
+        }
+    }
+
+    return depth > 0 ? notClosed : "it holds no root element";
+}
 } // namespace
 
 juce::String findXmlTextProblem (const char* bytes, size_t sizeInBytes)
 {
+    if (sizeInBytes > maxXmlTextBytes)
+        return "it is larger than " + juce::String (maxXmlTextBytes >> 20) + " MB";
+
     const auto length = textLength (bytes, sizeInBytes);
+
+    // First, as it stops at the first level too deep: a deep document is
+    // refused after reading little of it. It reads bytes, not characters:
+    // the bytes of a character beyond ASCII are never ASCII's.
+    const auto afterDeclaration = skipLeadingDeclaration (bytes, length);
+    const auto afterByteOrderMark = length >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0 ? (size_t) 3 : (size_t) 0;
+    const auto structureProblem = findStructureProblem (std::string_view (bytes, length), juce::jmax (afterDeclaration, afterByteOrderMark));
+    if (structureProblem.isNotEmpty())
+        return structureProblem;
 
     if (! isValidUtf8 (reinterpret_cast<const unsigned char*> (bytes), length))
         return "the text is not valid UTF-8";
 
     // JUCE's writer never puts a raw "<?" anywhere else: it escapes "<" in
     // attribute values and text.
-    for (auto index = skipLeadingDeclaration (bytes, length); index + 1 < length; ++index)
+    for (auto index = afterDeclaration; index + 1 < length; ++index)
         if (bytes[index] == '<' && bytes[index + 1] == '?')
             return "it holds a processing instruction";
 
@@ -125,8 +311,17 @@ std::unique_ptr<juce::XmlElement> parseCheckedXml (const char* bytes, size_t siz
 
 std::unique_ptr<juce::XmlElement> parseCheckedXmlFile (const juce::File& file)
 {
+    juce::FileInputStream stream (file);
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (stream.failedToOpen())
+    {
+        juce::Logger::writeToLog ("Vexmire: cannot read " + file.getFullPathName());
+        return {};
+    }
+
+    // One byte more than is accepted is enough to refuse a larger file.
+    stream.readIntoMemoryBlock (bytes, (juce::pointer_sized_int) (maxXmlTextBytes + 1));
+    if (stream.getStatus().failed())
     {
         juce::Logger::writeToLog ("Vexmire: cannot read " + file.getFullPathName());
         return {};

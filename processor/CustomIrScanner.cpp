@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-CustomIrScanner::CustomIrScanner (ResponseBuilder buildResponse_, Installer install_)
-    : juce::Thread ("Custom IR scan"), buildResponse (std::move (buildResponse_)), install (std::move (install_))
+CustomIrScanner::CustomIrScanner (ResponseBuilder buildResponse_, Installer install_, juce::CriticalSection& deliveryLock_)
+    : juce::Thread ("Custom IR scan"), buildResponse (std::move (buildResponse_)), install (std::move (install_)), deliveryLock (deliveryLock_)
 {
 }
 
@@ -116,6 +116,8 @@ void CustomIrScanner::run()
 
 void CustomIrScanner::handleAsyncUpdate()
 {
+    const juce::ScopedLock delivering (deliveryLock);
+
     std::optional<Result> finished;
     std::function<void()> onScanned;
     {

@@ -24,9 +24,10 @@ struct CustomIrBank
 //
 // Only the latest scan counts: one started while another is running
 // supersedes it, and the earlier bank is dropped unseen. For the latest one,
-// on the message thread, the installer receives the bank and then the scan's
-// completion runs. Destroying the scanner stops the worker, which finishes at
-// most the file it is reading, and drops whatever was not delivered.
+// on the message thread and holding the owner's delivery lock, the installer
+// receives the bank and then the scan's completion runs. Destroying the
+// scanner stops the worker, which finishes at most the file it is reading,
+// and drops whatever was not delivered.
 class CustomIrScanner : private juce::Thread, private juce::AsyncUpdater
 {
 public:
@@ -35,7 +36,7 @@ public:
     // Takes a finished bank over (message thread).
     using Installer = std::function<void (CustomIrBank&&)>;
 
-    CustomIrScanner (ResponseBuilder buildResponse, Installer install);
+    CustomIrScanner (ResponseBuilder buildResponse, Installer install, juce::CriticalSection& deliveryLock);
     ~CustomIrScanner() override;
 
     // Message thread. Starts scanning folder and returns at once; onScanned
@@ -76,6 +77,7 @@ private:
 
     const ResponseBuilder buildResponse;
     const Installer install;
+    juce::CriticalSection& deliveryLock;
 
     juce::CriticalSection lock; // guards the members below
     juce::uint64 latestGeneration = 0;

@@ -22,8 +22,10 @@ EqAudioProcessor::EqAudioProcessor()
       parameterState (*this, nullptr, "DEZizeviDov", buildParameterLayout()),
       lastTouchedIrBox (&factoryIrBox),
       workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() },
-      customIrScanner (&EqAudioProcessor::buildCustomImpulseResponse,
-                       [this] (CustomIrBank&& bank) { installCustomIrBank (std::move (bank)); })
+      customIrScanner (
+          &EqAudioProcessor::buildCustomImpulseResponse,
+          [this] (CustomIrBank&& bank) { installCustomIrBank (std::move (bank)); },
+          stateLock)
 {
     auto& tree = parameterState.state;
     tree.setProperty ("presetName", "", nullptr);
@@ -102,7 +104,10 @@ juce::AudioProcessorEditor* EqAudioProcessor::createEditor()
         if (auto* applicationWindow = juce::TopLevelWindow::getTopLevelWindow (0))
             applicationWindow->setUsingNativeTitleBar (true);
 
-    return new EqAudioProcessorEditor (*this, parameterState);
+    // The editor reads the state as it is built.
+    const juce::ScopedLock stateAccess (stateLock);
+    openEditor = new EqAudioProcessorEditor (*this, parameterState);
+    return openEditor;
 }
 
 bool EqAudioProcessor::hasEditor() const

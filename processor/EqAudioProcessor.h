@@ -12,6 +12,7 @@
 #include "processor/CustomIrScanner.h"
 #include "processor/ParameterFollower.h"
 #include "processor/PendingSlot.h"
+#include "processor/PostedTask.h"
 #include "processor/PresetManager.h"
 #include "processor/ReverbOwner.h"
 #include "processor/SignalChainConstants.h"
@@ -32,6 +33,8 @@
 #include <memory>
 #include <vector>
 
+class EqAudioProcessorEditor;
+
 // The system's one audio processor, which the standalone shell and the plug-in
 // wrappers create through createPluginFilter() and drive through the
 // juce::AudioProcessor interface.
@@ -45,7 +48,8 @@
 // values or the two lock-free hand-over slots (PendingSlot). The stages of the
 // audio path and what they hold, marked [audio-only], belong to the audio
 // callback once the processor runs. Everything else is message-thread state,
-// which the editor reads and writes directly.
+// which the editor reads and writes directly, holding stateLock, since a host
+// may save and restore the state from a thread of its own.
 class EqAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -78,6 +82,7 @@ public:
     // "Default": hosts that list programs need a name for the one program.
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
+    // Any thread, without waiting for the message thread (HostState.cpp).
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     // Mono in and out, or stereo in and out.
@@ -114,6 +119,8 @@ public:
     // Selecting the model chosen last (playing, or still pending) does nothing:
     // no cross-fade, no hand-over, no count. So the editor's knob and the
     // processor's own follower may both ask for one change and it happens once.
+    // Any thread but the audio thread, one selection at a time: the large
+    // knob's handler, the follower and a host's restore may meet here.
     void selectAmpModel();
 
     // Sets "amp smooth", notifying the host; a fade end that the message
@@ -180,8 +187,20 @@ public:
     // two lists with the stage on or off as that item says. With an editor
     // open, its list handler takes the impulse response over when the selection
     // changes, so nothing is done twice. A custom impulse response waits for a
-    // custom scan still running. Host state restore runs it.
+    // custom scan still running. Host state restore runs it, in the parts
+    // below when the host restores from another thread.
     void syncAudioPathWithState();
+
+    // syncAudioPathWithState() in its parts. The model and the tone band gains,
+    // any thread (holding stateLock):
+    void syncModelAndToneWithState();
+    // The rest, on the message thread: the lists, and the impulse response
+    // through them; the follower takes the values as handled.
+    void syncListsWithState();
+    // What syncListsWithState() will hand over for a factory item or "Off" in
+    // "lastIR", handed over now, without the lists: any thread (holding
+    // stateLock). A custom item is left to the lists.
+    void handOverFactoryImpulseResponseOfState();
 
     // The impulse-response half of syncAudioPathWithState(): selects the item
     // that "lastIR" names, with an asynchronous notification, and hands its
@@ -205,6 +224,11 @@ public:
     // changes.
     void updateMainKnobSelection();
 
+    // The editor that createEditor() built, until it goes: the active editor,
+    // found without JUCE's getActiveEditor(), whose lock JUCE holds while it
+    // has the editor built, which takes stateLock. Message thread.
+    EqAudioProcessorEditor* openEditor = nullptr;
+
     //==============================================================================
     // Factory content installer (message thread).
 
@@ -219,6 +243,17 @@ public:
     //==============================================================================
     // Members, in construction order.
 
+    // Held by whatever reads or writes the state tree, the user-interface
+    // state below or the two lists: the host's state calls on any thread, and
+    // on the message thread every entry into the processor's and the editor's
+    // code (timers, handlers, deliveries, building the editor). Not the large
+    // knob's value handler: JUCE runs it inside a parameter's notification,
+    // under a lock that a restore takes while holding this one, so it touches
+    // nothing a restore writes. Recursive. Never taken on the audio thread;
+    // never held while waiting for the message thread, so that a host whose UI
+    // thread waits for a worker saving the state cannot deadlock on it.
+    juce::CriticalSection stateLock;
+
     std::vector<std::shared_ptr<neural::DSP>> ampModels; // filled once, never changed
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> factoryImpulseResponses; // filled once
 
@@ -231,6 +266,7 @@ public:
 
     juce::ComboBox* lastTouchedIrBox; // factoryIrBox or customIrBox
     std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
+    juce::CriticalSection ampModelSelectionLock; // held by selectAmpModel()
     std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> customImpulseResponses; // replaced whole by each scan
     juce::ComboBox factoryIrBox;
@@ -323,7 +359,7 @@ public:
     // otherwise bring to the audio path. Near the end, so that it stops early.
     ParameterFollower parameterFollower { *this };
 
-    // Last, so that it is destroyed first: its worker and its deliveries stop
+    // Destroyed before nearly everything: its worker and its deliveries stop
     // before anything they touch goes.
     CustomIrScanner customIrScanner;
 
@@ -335,6 +371,24 @@ private:
     // The longest slice of a host block: the block size that prepareToPlay()
     // announced, at most maxBlockSize. [audio-only]
     int sliceLength = maxBlockSize;
+
+    // The properties that a save writes from the user-interface state, in
+    // their order, and "firstLoad" = true when the tree has none.
+    void writeUserInterfaceProperties (juce::ValueTree& tree) const;
+    // The message thread's part of a restore: the custom folder rescan and
+    // the lists (syncListsWithState()).
+    void followRestoredState();
+    // The message thread's part of a save made on another thread: the saved
+    // properties written into the live tree.
+    void followOffThreadSave();
+
+    // The live tree that the last save off the message thread saw.
+    juce::ValueTree treeSavedOffMessageThread;
+
+    // Last, so that they are destroyed first: a post that has not run yet
+    // dies with them.
+    PostedTask restoreFollowUp { [this] { followRestoredState(); } };
+    PostedTask saveFollowUp { [this] { followOffThreadSave(); } };
 
     // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);

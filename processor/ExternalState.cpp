@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+namespace
+{
+const juce::Identifier parameterType ("PARAM"), idKey ("id"), valueKey ("value");
+
+const juce::Identifier pathKeys[] = { "presetPath", "customIR" };
+} // namespace
+
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml,
                                   const juce::AudioProcessorValueTreeState& parameterState,
                                   const juce::String& source)
@@ -9,6 +16,15 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml,
     const auto stateType = parameterState.state.getType();
     if (! xml.getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
+
+    for (const auto& key : pathKeys)
+    {
+        if (xml.getStringAttribute (key).length() <= maxStatePathLength)
+            continue;
+
+        juce::Logger::writeToLog ("Vexmire: refused " + source + ": its \"" + key.toString() + "\" is longer than a path can be");
+        return {};
+    }
 
     auto tree = juce::ValueTree::fromXml (xml);
     if (tree.getType() != stateType)
@@ -18,7 +34,6 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml,
         tree = renamed;
     }
 
-    static const juce::Identifier parameterType ("PARAM"), idKey ("id"), valueKey ("value");
     for (auto child : tree)
     {
         if (! child.hasType (parameterType) || ! child.hasProperty (valueKey))
@@ -34,4 +49,20 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml,
     }
 
     return tree;
+}
+
+juce::ValueTree copyStateToWrite (juce::AudioProcessorValueTreeState& parameterState)
+{
+    auto copy = parameterState.copyState();
+
+    for (auto child : copy)
+    {
+        if (! child.hasType (parameterType) || child.hasProperty (valueKey))
+            continue;
+
+        if (const auto* value = parameterState.getRawParameterValue (child[idKey].toString()))
+            child.setProperty (valueKey, value->load(), nullptr);
+    }
+
+    return copy;
 }

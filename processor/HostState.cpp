@@ -10,76 +10,136 @@ namespace
 const char* const oldSlotNames[5] = { "The Rocker", "Capt. Crunch", "Eh-I-See!", "Soaring Lead", "Cleaning Up" };
 
 juce::Identifier slotNameKey (int slot) { return "p" + juce::String (slot + 1) + "n"; }
+
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
 } // namespace
+
+// A host may save and restore from any thread, also while its own UI thread,
+// which then runs the plug-in's messages, waits for that call. So neither call
+// waits for the message thread: both hold stateLock, which the message
+// thread's users of the state hold too (see EqAudioProcessor.h), and leave to
+// the message thread, by a post, what only it may do.
+//
+// Off the message thread the live tree is written only through copyState()
+// and replaceState(): JUCE's parameter state writes parameter values into it
+// from a timer on the message thread under a lock of its own, which only those
+// two take as well.
 
 void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // A host may save from a thread of its own while the plug-in's messages,
-    // which also write this tree, run on another (Linux without an editor).
-    const juce::MessageManagerLock messageThreadLock;
+    const juce::ScopedLock stateAccess (stateLock);
 
-    // Written into the live tree, so that a preset saved later carries them too.
-    auto& state = parameterState.state;
-    state.setProperty ("lastTouchedDropdown", lastTouchedIrBox == &factoryIrBox, nullptr);
-    state.setProperty ("presetPath", storedPresetPath, nullptr);
-    state.setProperty ("currentMainKnobID", mainKnobParameterId, nullptr);
-    state.setProperty ("irVisibility", irVisible, nullptr);
-    state.setProperty ("lastPresetButton", lastPresetSlot, nullptr);
-    state.setProperty ("lastBottomButton", mainKnobIndex, nullptr);
-    state.setProperty ("presetVisibility", presetPanelVisible, nullptr);
-    for (int slot = 0; slot < 5; ++slot)
-        state.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
+    juce::ValueTree copy;
+    if (onMessageThread())
+    {
+        // Written into the live tree, so that a preset saved later carries them too.
+        writeUserInterfaceProperties (parameterState.state);
+        copy = copyStateToWrite (parameterState);
+    }
+    else
+    {
+        // The same properties, in the copy now and in the live tree once the
+        // message thread runs.
+        copy = copyStateToWrite (parameterState);
+        writeUserInterfaceProperties (copy);
+        treeSavedOffMessageThread = parameterState.state;
+        saveFollowUp.post();
+    }
 
-    if (! state.hasProperty ("firstLoad"))
-        state.setProperty ("firstLoad", true, nullptr);
-
-    // copyState() first moves the parameters' latest values into their PARAM
-    // children: the tree alone can lag behind a change made moments ago.
-    if (auto xml = parameterState.copyState().createXml())
+    if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
+}
+
+void EqAudioProcessor::writeUserInterfaceProperties (juce::ValueTree& tree) const
+{
+    tree.setProperty ("lastTouchedDropdown", lastTouchedIrBox == &factoryIrBox, nullptr);
+    tree.setProperty ("presetPath", storedPresetPath, nullptr);
+    tree.setProperty ("currentMainKnobID", mainKnobParameterId, nullptr);
+    tree.setProperty ("irVisibility", irVisible, nullptr);
+    tree.setProperty ("lastPresetButton", lastPresetSlot, nullptr);
+    tree.setProperty ("lastBottomButton", mainKnobIndex, nullptr);
+    tree.setProperty ("presetVisibility", presetPanelVisible, nullptr);
+    for (int slot = 0; slot < 5; ++slot)
+        tree.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
+
+    if (! tree.hasProperty ("firstLoad"))
+        tree.setProperty ("firstLoad", true, nullptr);
+}
+
+void EqAudioProcessor::followOffThreadSave()
+{
+    const juce::ScopedLock stateAccess (stateLock);
+
+    // A restore since then brought a tree that this save never saw.
+    if (parameterState.state == treeSavedOffMessageThread)
+        writeUserInterfaceProperties (parameterState.state);
+    treeSavedOffMessageThread = {};
 }
 
 void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Checked before JUCE's parser sees it: a crafted chunk could hang it or
-    // make it read past the chunk.
+    // Checked before JUCE's parser sees it: a crafted chunk could hang it,
+    // overflow its stack, make it read past the chunk, or stand for a state
+    // cut short.
     const auto xml = parseCheckedHostState (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
-    // A host may restore from a thread of its own while the plug-in's messages,
-    // which also use this tree and the lists, run on another (Linux without an editor).
-    const juce::MessageManagerLock messageThreadLock;
+    const juce::ScopedLock stateAccess (stateLock);
 
-    const auto restored = stateTreeFromXml (*xml, parameterState, "a host state");
+    auto restored = stateTreeFromXml (*xml, parameterState, "a host state");
     if (! restored.isValid())
         return;
 
+    // Renamed before the tree goes live, so that nothing is written into the
+    // live tree off the message thread.
+    for (int slot = 0; slot < 5; ++slot)
+        if (restored.getProperty (slotNameKey (slot)).toString() == oldSlotNames[slot])
+            restored.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
+
     parameterState.replaceState (restored);
 
-    auto& state = parameterState.state;
-    storedPresetPath = state.getProperty ("presetPath", "").toString();
-    lastTouchedIrBox = (bool) state.getProperty ("lastTouchedDropdown", true) ? &factoryIrBox : &customIrBox;
-    lastPresetSlot = (int) state.getProperty ("lastPresetButton", 0);
-    mainKnobIndex = (int) state.getProperty ("lastBottomButton", 0);
-    presetPanelVisible = (bool) state.getProperty ("presetVisibility", false);
-    mainKnobParameterId = state.getProperty ("currentMainKnobID", "amp gain").toString();
+    storedPresetPath = restored.getProperty ("presetPath", "").toString();
+    lastTouchedIrBox = (bool) restored.getProperty ("lastTouchedDropdown", true) ? &factoryIrBox : &customIrBox;
+    lastPresetSlot = (int) restored.getProperty ("lastPresetButton", 0);
+    mainKnobIndex = (int) restored.getProperty ("lastBottomButton", 0);
+    presetPanelVisible = (bool) restored.getProperty ("presetVisibility", false);
+    mainKnobParameterId = restored.getProperty ("currentMainKnobID", "amp gain").toString();
 
     for (int slot = 0; slot < 5; ++slot)
-        if (state.getProperty (slotNameKey (slot)).toString() == oldSlotNames[slot])
-            state.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
+        if (restored.hasProperty (slotNameKey (slot)))
+            presetSlotNames[(size_t) slot] = restored.getProperty (slotNameKey (slot)).toString();
 
-    for (int slot = 0; slot < 5; ++slot)
-        if (state.hasProperty (slotNameKey (slot)))
-            presetSlotNames[(size_t) slot] = state.getProperty (slotNameKey (slot)).toString();
+    // The restored model, tone and impulse response reach the audio path with
+    // or without an editor. The model and the tone at once, so that a host
+    // may bounce straight away.
+    syncModelAndToneWithState();
 
-    const auto customFolder = juce::File::isAbsolutePath (state.getProperty ("customIR", "").toString())
-                                  ? juce::File (state.getProperty ("customIR", "").toString()).getParentDirectory()
-                                  : juce::File();
+    if (onMessageThread())
+    {
+        restoreFollowUp.cancel();
+        followRestoredState();
+        return;
+    }
+
+    // The lists are the message thread's: a factory impulse response goes to
+    // the audio path now, the lists follow when the message thread runs.
+    handOverFactoryImpulseResponseOfState();
+    restoreFollowUp.post();
+}
+
+void EqAudioProcessor::followRestoredState()
+{
+    const juce::ScopedLock stateAccess (stateLock);
+
+    const auto customIr = parameterState.state.getProperty ("customIR", "").toString();
+    const auto customFolder = juce::File::isAbsolutePath (customIr) ? juce::File (customIr).getParentDirectory() : juce::File();
     if (customFolder != juce::File() && customFolder.isDirectory())
         scanCustomIrFolder (customFolder);
 
-    // The restored model, tone and impulse response reach the audio path here,
-    // with or without an editor; the impulse response once a rescanned bank is in.
-    syncAudioPathWithState();
+    // A custom impulse response once the rescanned bank is in.
+    syncListsWithState();
 }

@@ -26,7 +26,7 @@ int bottomButtonFor (const juce::String& parameterId)
 
 void EqAudioProcessor::updateMainKnobSelection()
 {
-    auto* editor = dynamic_cast<EqAudioProcessorEditor*> (getActiveEditor());
+    auto* editor = openEditor;
     if (editor == nullptr)
         return;
 

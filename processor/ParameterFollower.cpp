@@ -40,6 +40,7 @@ void ParameterFollower::adoptCurrentValues()
 
 void ParameterFollower::timerCallback()
 {
+    const juce::ScopedLock stateAccess (processor.stateLock);
     followChanges();
 }
 

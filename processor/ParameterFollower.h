@@ -25,7 +25,7 @@ class EqAudioProcessor;
 // or the processor's after a host restore).
 //
 // Message thread only, apart from the destructor, which a host may run on its
-// own thread.
+// own thread. A look holds the processor's stateLock.
 class ParameterFollower : private juce::Timer
 {
 public:

@@ -27,8 +27,10 @@ public:
         delete pending.exchange (nullptr);
     }
 
-    // Message thread. Puts replacement in the slot and returns what the audio
-    // thread had not taken yet, which then dies here, not on the audio thread.
+    // One thread at a time: the message thread, or a host's thread restoring
+    // the state under the processor's state lock. Puts replacement in the slot
+    // and returns what the audio thread had not taken yet, which then dies
+    // here, not on the audio thread.
     std::shared_ptr<Object> handOver (std::shared_ptr<Object> replacement)
     {
         freeReturnedHolders();

@@ -170,13 +170,17 @@ void PresetManager::applyPresetFile (const juce::String& name)
 
     // Only a tree of the state's own type may become the state: any other
     // would make the next host state restore refuse the saved session.
-    const auto tree = stateTreeFromXml (*xml, parameterState, file.getFullPathName());
-
-    if (! tree.isValid())
+    if (! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
     {
         logPresetProblem ("refused a preset whose root is not the state type:", file);
         return;
     }
+
+    // Refused with a line of its own.
+    const auto tree = stateTreeFromXml (*xml, parameterState, file.getFullPathName());
+
+    if (! tree.isValid())
+        return;
 
     // Rebinds activePresetName through valueTreeRedirected.
     parameterState.replaceState (tree);
@@ -195,7 +199,7 @@ void PresetManager::writePresetFile (const juce::String& name)
     if (file == juce::File())
         return;
 
-    if (const auto xml = parameterState.copyState().createXml())
+    if (const auto xml = copyStateToWrite (parameterState).createXml())
         writePresetText (*xml, file);
 }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/CheckedXml.h"
+#include "ProcessorTestSupport.h"
 
 #include <string>
 
@@ -34,11 +35,90 @@ TEST (CheckedXml, acceptsWhatJuceWritesAndRefusesWhatCouldTripItsParser)
         { "overlong form", "<a name=\"\xc0\xbc\"/>", false },
         { "surrogate", "<a name=\"\xed\xa0\x80\"/>", false },
         { "beyond U+10FFFF", "<a name=\"\xf4\x90\x80\x80\"/>", false },
+        // Structure, as JUCE's parser would read it.
+        { "comments, text and references as JUCE writes them",
+          "<!-- c --><a v=\"&amp;&lt;&gt;&quot;&apos;&#13;&#x41;&AMP;\" w='>/'>t &amp; u > v<b/><!-- </a> --></a>", true },
+        { "character data", "<a><![CDATA[<b><c>]]></a>", true },
+        { "whatever follows the root element is not read", "<a/><b>", true },
+        { "root tag cut after its name", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DEZizeviDov", false },
+        { "root tag cut after an attribute", "<DEZizeviDov a=\"1\"", false },
+        { "cut inside an attribute value", "<DEZizeviDov a=\"1", false },
+        { "root element not closed", "<a><b/>", false },
+        { "inner element not closed", "<a><b></a>", false },
+        { "end tag cut short", "<a></a", false },
+        { "comment not closed", "<a><!-- </a>", false },
+        { "character data not closed", "<a><![CDATA[</a>", false },
+        { "end tag before any start tag", "</a><a/>", false },
+        { "text before the root element", "x<a/>", false },
+        { "no root element", "<?xml version=\"1.0\"?>  ", false },
+        { "empty text", "", false },
+        { "'<' inside a tag", "<a <b/>>", false },
+        { "document type declaration", "<!DOCTYPE a [<!ENTITY e \"<a><a>\">]><a>&e;</a>", false },
+        { "unknown entity in text", "<a>&e; <b>;</b></a>", false },
+        { "unknown entity in an attribute", "<a v=\"&e\" w=\";\"/>", false },
+        { "reference cut short", "<a v=\"&#1\" w=\"2;\"/>", false },
+        { "reference with too many digits", "<a v=\"&#x123456789;\"/>", false },
     };
 
     for (const auto& testCase : cases)
         EXPECT_EQ (findXmlTextProblem (testCase.bytes.data(), testCase.bytes.size()).isEmpty(), testCase.accepted)
             << testCase.what;
+}
+
+// depth elements, each inside the one before.
+std::string nested (int depth, bool closed = true)
+{
+    std::string text = "<DEZizeviDov>";
+    for (int level = 1; level < depth; ++level)
+        text += "<a>";
+    if (closed)
+    {
+        for (int level = 1; level < depth; ++level)
+            text += "</a>";
+        text += "</DEZizeviDov>";
+    }
+    return text;
+}
+
+TEST (CheckedXml, nestingAndSizeAreBoundedBeforeJucesParserSeesTheText)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        { "nesting at the bound", nested (maxXmlElementDepth), true },
+        { "one level deeper", nested (maxXmlElementDepth + 1), false },
+        // Deep enough to overflow the stack of JUCE's recursive parser.
+        { "30,000 levels", nested (30000), false },
+        { "30,000 levels, never closed", nested (30000, false), false },
+        { "text at the bound", "<a v=\"" + std::string (maxXmlTextBytes - 9, 'x') + "\"/>", true },
+        { "one byte more", "<a v=\"" + std::string (maxXmlTextBytes - 8, 'x') + "\"/>", false },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        ASSERT_EQ (findXmlTextProblem (testCase.bytes.data(), testCase.bytes.size()).isEmpty(), testCase.accepted)
+            << testCase.what;
+        // Only what passes reaches the parser, which then reads all of it.
+        if (testCase.accepted)
+        {
+            EXPECT_NE (parseCheckedXml (testCase.bytes.data(), testCase.bytes.size(), "a test"), nullptr) << testCase.what;
+        }
+    }
+}
+
+TEST (CheckedXml, aFileLargerThanTheBoundIsRefusedWithALogLine)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("large", ".preset");
+    const CapturingLogger log;
+
+    ASSERT_TRUE (file.replaceWithText ("<DEZizeviDov presetPath=\"" + juce::String::repeatedString ("x", (int) maxXmlTextBytes) + "\"/>"));
+    EXPECT_EQ (parseCheckedXmlFile (file), nullptr);
+    EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    file.deleteFile();
 }
 
 TEST (CheckedXml, hostStateChunkIsReadAsJucePacksIt)

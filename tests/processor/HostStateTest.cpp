@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 
+#include "processor/ExternalState.h"
+
 #include <cmath>
 #include <random>
 
@@ -303,6 +305,86 @@ TEST_F (HostStateTest, hostileStateTextIsRefusedAtOnceWithALogLine)
         EXPECT_EQ (stateText(), before);
         EXPECT_EQ (processor->mainKnobParameterId, "reverb");
         EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    }
+}
+
+// Packed the way copyXmlToBinary packs a state: magic, length, text, zero.
+juce::MemoryBlock packText (const juce::String& text)
+{
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt ((int) text.getNumBytesAsUTF8());
+    chunk << text;
+    chunk.writeByte (0);
+    return chunk.getMemoryBlock();
+}
+
+// The state text with depth levels of elements inside its root.
+juce::String withNesting (const juce::String& stateText, int depth)
+{
+    const auto end = stateText.lastIndexOf ("</");
+    return stateText.substring (0, end) + juce::String::repeatedString ("<a>", depth)
+           + juce::String::repeatedString ("</a>", depth) + stateText.substring (end);
+}
+
+TEST_F (HostStateTest, deepLargeCutAndOverlongStatesAreRefusedWithALogLine)
+{
+    processor->mainKnobParameterId = "reverb";
+    setParameter ("output gain", 7.0f);
+    const auto good = stateWith ({})->toString();
+    const auto before = stateText();
+
+    auto longPath = stateWith ({ { "customIR", "/" + juce::String::repeatedString ("x", maxStatePathLength) } });
+    const auto rootTagEnd = good.indexOf ("<PARAM");
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+    } cases[] = {
+        { "nested 1,000 deep", withNesting (good, 1000) },
+        { "nested 30,000 deep", withNesting (good, 30000) },
+        { "nested 100,000 deep", withNesting (good, 100000) },
+        { "larger than a megabyte", good.replace ("presetPath=\"\"", "presetPath=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"") },
+        { "a path longer than a path can be", longPath->toString() },
+        { "cut after the root's tag name", good.substring (0, good.indexOf ("DEZizeviDov") + 11) },
+        { "cut after the root's last attribute", good.substring (0, rootTagEnd).trimEnd().dropLastCharacters (1) },
+        { "cut before the root's end tag", good.substring (0, good.lastIndexOf ("</")) },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        const CapturingLogger log;
+
+        restore (packText (testCase.text));
+
+        EXPECT_EQ (stateText(), before);
+        EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST_F (HostStateTest, everyParameterIsSavedWithItsValue)
+{
+    // A state saved before every parameter was written with its value, and
+    // one without parameters: those the state lacks take their defaults.
+    auto withoutValue = stateWith ({});
+    withoutValue->getChildByAttribute ("id", "amp gain")->removeAttribute ("value");
+    juce::XmlElement withoutParameters ("DEZizeviDov");
+
+    for (const juce::XmlElement* stored : { withoutValue.get(), &withoutParameters })
+    {
+        setParameter ("amp gain", 4.0f);
+        restore (pack (*stored));
+
+        const auto block = save();
+        const auto saved = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getNumChildElements(), 24);
+        for (auto* child : saved->getChildWithTagNameIterator ("PARAM"))
+            EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+        EXPECT_EQ (saved->getChildByAttribute ("id", "amp gain")->getDoubleAttribute ("value"), 1.0);
     }
 }
 

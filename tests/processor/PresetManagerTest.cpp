@@ -265,6 +265,67 @@ TEST_F (PresetManagerTest, hostileFilesAreRefusedAtOnceWithALogLine)
     }
 }
 
+TEST_F (PresetManagerTest, deepLargeCutAndOverlongFilesAreRefusedWithALogLine)
+{
+    writePresetText ("Good", "Good", 3.0f);
+    const auto good = fileOf ("Good").loadFileAsString();
+    const auto end = good.lastIndexOf ("</");
+    const auto nested = [&] (int depth) {
+        return good.substring (0, end) + juce::String::repeatedString ("<a>", depth)
+               + juce::String::repeatedString ("</a>", depth) + good.substring (end);
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+    } cases[] = {
+        { "nested 1,000 deep", nested (1000) },
+        { "nested 30,000 deep", nested (30000) },
+        { "nested 100,000 deep", nested (100000) },
+        { "larger than a megabyte", good.replace ("presetPath=\"\"", "presetPath=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"") },
+        { "a path longer than a path can be", good.replace ("presetPath=\"\"", "customIR=\"/" + juce::String::repeatedString ("x", 40000) + "\"") },
+        { "cut after the root's tag name", good.substring (0, good.indexOf ("DEZizeviDov") + 11) },
+        { "cut before the root's end tag", good.substring (0, end) },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        ASSERT_TRUE (fileOf ("Hostile").replaceWithText (testCase.text));
+        state().setProperty ("presetName", "Before", nullptr);
+        setParameter ("input gain", 2.0f);
+        const auto before = state().toXmlString();
+        const CapturingLogger log;
+
+        manager->applyPresetFile ("Hostile");
+
+        EXPECT_EQ (state().toXmlString(), before);
+        EXPECT_EQ (manager->currentPresetName(), "Before");
+        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST_F (PresetManagerTest, writtenPresetCarriesEveryParameterWithItsValue)
+{
+    // A preset saved before every parameter was written with its value.
+    writePresetText ("Old", "Old", 3.0f);
+    auto old = juce::parseXML (fileOf ("Old"));
+    old->getChildByAttribute ("id", "amp gain")->removeAttribute ("value");
+    ASSERT_TRUE (old->writeTo (fileOf ("Old")));
+    setParameter ("amp gain", 4.0f);
+    manager->applyPresetFile ("Old");
+
+    manager->writePresetFile ("New");
+
+    const auto written = juce::parseXML (fileOf ("New"));
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getNumChildElements(), 24);
+    for (auto* child : written->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+    EXPECT_EQ (written->getChildByAttribute ("id", "amp gain")->getDoubleAttribute ("value"), 1.0);
+}
+
 TEST_F (PresetManagerTest, nonFiniteParameterValuesTakeTheirDefaults)
 {
     for (const auto* value : { "nan", "-nan", "inf", "-inf", "1e999" })
