@@ -111,4 +111,16 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs, int pollM
     return true;
 }
 
+void waitForNextWholeSecond()
+{
+    // File times come from the kernel's coarse clock, a few milliseconds
+    // behind this one, hence the margin.
+    constexpr juce::int64 marginMs = 20;
+    const auto now = juce::Time::currentTimeMillis();
+    const auto target = (now / 1000 + 1) * 1000 + marginMs;
+    juce::Thread::sleep ((int) (target - now));
+    while (juce::Time::currentTimeMillis() < target)
+        juce::Thread::sleep (1);
+}
+
 } // namespace vexmire::test

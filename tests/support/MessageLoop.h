@@ -32,4 +32,9 @@ constexpr int patientTimeoutMs = 20000;
 // does not after timeoutMs.
 [[nodiscard]] bool waitUntil (const std::function<bool()>& condition, int timeoutMs = patientTimeoutMs, int pollMs = 10);
 
+// Waits until the wall clock has passed the next whole second, for files
+// whose creation times are whole seconds: one written after the call sorts as
+// created later than one written before it.
+void waitForNextWholeSecond();
+
 } // namespace vexmire::test

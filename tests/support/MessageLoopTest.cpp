@@ -88,4 +88,21 @@ TEST_F (MessageLoopTest, waitsEndWhenTheConditionHoldsOrTheTimeIsUp)
     EXPECT_FALSE (waitUntil ([] { return false; }, 20));
 }
 
+TEST_F (MessageLoopTest, fileWrittenAfterTheNextWholeSecondIsCreatedInALaterSecond)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("message_loop_tests");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto before = folder.getChildFile ("before");
+    const auto after = folder.getChildFile ("after");
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE (before.replaceWithText ("x"));
+        waitForNextWholeSecond();
+        ASSERT_TRUE (after.replaceWithText ("x"));
+        EXPECT_GT (after.getCreationTime().toMilliseconds() / 1000, before.getCreationTime().toMilliseconds() / 1000) << "round " << round;
+        ASSERT_TRUE (before.deleteFile() && after.deleteFile());
+    }
+    folder.deleteRecursively();
+}
+
 } // namespace
