@@ -5,13 +5,8 @@
 
 #include "processor/EqAudioProcessor.h"
 
-#include <cmath>
-
-namespace juce
-{
-// JUCE's own step of its message loop (the plug-in is built without modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <cstddef>
+#include <cstdint>
 
 // One processor for a whole fuzzing run: a construction builds all 38 amp
 // models, far too slow for every input. scripts/fuzz points HOME and TMPDIR
@@ -29,24 +24,7 @@ public:
 
     // One stereo block of a tone, then the messages the input queued. A block
     // that leaves a NaN or an infinity in the host's buffer is a finding.
-    void playOneBlock()
-    {
-        for (int channel = 0; channel < block.getNumChannels(); ++channel)
-            for (int frame = 0; frame < block.getNumSamples(); ++frame)
-                block.setSample (channel, frame, 0.25f * (float) std::sin (0.05 * frame));
-
-        juce::MidiBuffer midi;
-        owned->processBlock (block, midi);
-
-        for (int channel = 0; channel < block.getNumChannels(); ++channel)
-            for (int frame = 0; frame < block.getNumSamples(); ++frame)
-                if (! std::isfinite (block.getSample (channel, frame)))
-                    __builtin_trap();
-
-        for (int message = 0; message < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++message)
-        {
-        }
-    }
+    void playOneBlock();
 
 private:
     // Refusals write a line each; they must not drown the fuzzer's report.
@@ -55,16 +33,14 @@ private:
         void logMessage (const juce::String&) override {}
     };
 
-    FuzzProcessor()
-    {
-        juce::Logger::setCurrentLogger (&logger);
-        owned = std::make_unique<EqAudioProcessor>();
-        owned->setRateAndBufferSizeDetails (48000.0, 512);
-        owned->prepareToPlay (48000.0, 512);
-    }
+    FuzzProcessor();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     SilentLogger logger;
     std::unique_ptr<EqAudioProcessor> owned;
     juce::AudioBuffer<float> block { 2, 512 };
 };
+
+// What a processor target does with one input; FuzzProcessor.cpp holds the
+// entry points that libFuzzer calls, the same for every such target.
+void fuzzOneInput (FuzzProcessor& fuzz, EqAudioProcessor& processor, const uint8_t* data, size_t size);

@@ -7,21 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+void fuzzOneInput (FuzzProcessor& fuzz, EqAudioProcessor& processor, const uint8_t* data, size_t size)
 {
-    FuzzProcessor::get();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
-{
-    auto& fuzz = FuzzProcessor::get();
-    auto& processor = fuzz.processor();
-
     processor.setStateInformation (data, (int) size);
     fuzz.playOneBlock();
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    return 0;
 }

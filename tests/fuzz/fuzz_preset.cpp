@@ -7,22 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+void fuzzOneInput (FuzzProcessor& fuzz, EqAudioProcessor& processor, const uint8_t* data, size_t size)
 {
-    FuzzProcessor::get();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
-{
-    auto& fuzz = FuzzProcessor::get();
-    auto& processor = fuzz.processor();
-
     const auto file = Service::presetDirectory.getChildFile ("Fuzzed." + Service::presetFileExtension);
     if (! file.replaceWithData (data, size) && size > 0)
         __builtin_trap(); // the fuzzer's own folder must be writable
 
     processor.presetManager->applyPresetFile ("Fuzzed");
     fuzz.playOneBlock();
-    return 0;
 }

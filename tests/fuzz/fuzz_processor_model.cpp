@@ -9,16 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+void fuzzOneInput (FuzzProcessor& fuzz, EqAudioProcessor& processor, const uint8_t* data, size_t size)
 {
-    FuzzProcessor::get();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
-{
-    auto& fuzz = FuzzProcessor::get();
-    auto& processor = fuzz.processor();
     auto& entry = processor.ampModels[1];
     const auto original = entry;
 
@@ -34,5 +26,4 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     entry = original;
     processor.pendingAmpModel.handOver (processor.ampModels[0]);
     fuzz.playOneBlock();
-    return 0;
 }

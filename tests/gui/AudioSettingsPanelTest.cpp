@@ -2,14 +2,9 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "gui/AudioSettingsPanel.h"
+#include "tests/support/MessageLoop.h"
 
 #include <optional>
-
-namespace juce
-{
-// JUCE's own step of its message loop (the loop itself needs modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -30,15 +25,7 @@ protected:
     static bool clickAndWaitFor (juce::Button& button, const juce::Value& value, bool expected)
     {
         button.triggerClick();
-        const auto end = juce::Time::getMillisecondCounter() + 5000;
-        while ((bool) value.getValue() != expected)
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
+        return vexmire::test::runMessageLoopUntil ([&] { return (bool) value.getValue() == expected; });
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;

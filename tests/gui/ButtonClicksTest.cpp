@@ -321,7 +321,7 @@ protected:
         setParameter ("ir selection", 4.0f);
         setStateParameters (true);
         processor->selectFactoryImpulseResponse (5);
-        runMessageLoop();
+        runPollsAndPendingMessages();
         processor->toneBandGains[0] = 3.0f; // the preset mapping of thickness 3, not the knob's
         processor->toneBandGains[1] = 6.0f;
         processor->toneBandGains[2] = -4.0f;
@@ -343,12 +343,12 @@ TEST_F (StoredButtons, aChangedProcessorShowsTheStoredButtonsAndNothingElseChang
         processor->bottomButtonRestorePending = processor->presetButtonRestorePending = true;
         processor->programmaticSelection = true; // as a click of an earlier editor may leave it
         openSurface();
-        runMessageLoop();
+        runPollsAndPendingMessages();
         ASSERT_TRUE (litIndices (surface->bottomButtons).empty()) << "a new surface shows nothing by itself";
         const auto before = snapshot();
 
         surface->restoreStoredButtons();
-        runMessageLoop (200);
+        runPollsAndPendingMessages();
 
         EXPECT_TRUE (surface->hasRestoredButtons());
         EXPECT_EQ (litIndices (surface->bottomButtons), c.litBottom);
@@ -373,7 +373,7 @@ TEST_F (StoredButtons, aChangedProcessorShowsTheStoredButtonsAndNothingElseChang
         // Once per surface.
         processor->lastPresetSlot = 4;
         surface->restoreStoredButtons();
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (litIndices (surface->presetSlotButtons), c.litSlot);
         closeSurface();
     }
@@ -388,7 +388,7 @@ TEST_F (StoredButtons, aProcessorAsConstructedFirstRecallsTheStoredSlotsPreset)
 
     surface->restoreStoredButtons();
     ASSERT_TRUE (runUntil ([this] { return surface->hasRestoredButtons(); }));
-    runMessageLoop();
+    runPollsAndPendingMessages();
 
     EXPECT_EQ (processor->presetManager->currentPresetName(), "Doombringer");
     EXPECT_TRUE (processor->fadeInRequested.load());
@@ -425,11 +425,11 @@ TEST_F (StoredButtons, aReopenedEditorShowsTheStoredButtonsWithoutRecallingThePr
     processor->presetManager->applyPresetFile ("Arise");
     const auto before = snapshot();
     openSurface();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_TRUE (litIndices (surface->bottomButtons).empty()) << "the editor asks for the restore once it is open";
 
     surface->restoreStoredButtons();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
     EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
     // New buttons stand for their first parameter.
@@ -452,19 +452,19 @@ TEST_F (ButtonClicks, selectSlotPresetActsOnlyForSlotButtons)
     surface->presetPanel.presetTargetSlot = 2;
 
     surface->selectSlotPreset (&surface->eqButton, false);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (surface->presetPanel.presetTargetSlot, 2);
     EXPECT_EQ (processor->presetManager->currentPresetName(), "Inferno Wrath");
 
     surface->selectSlotPreset (&surface->p3Button, false);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (surface->presetPanel.presetTargetSlot, 3);
     EXPECT_EQ (processor->presetManager->currentPresetName(), "Bloodshed");
 
     // A click for the main-knob update is programmatic; for a bottom button it selects no preset.
     surface->clickButtonForSync (&surface->gainButton);
     EXPECT_TRUE (processor->programmaticSelection);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (surface->gainButton.lit, 1);
     EXPECT_EQ (processor->mainKnobIndex, 0);
     EXPECT_EQ (processor->presetManager->currentPresetName(), "Bloodshed");

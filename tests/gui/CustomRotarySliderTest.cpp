@@ -237,13 +237,13 @@ TEST_F (KnobHandlerTest, irSelectionSelectsTheFactoryItemAsynchronously)
     } listener;
 
     attach ("ir selection");
-    runMessageLoop();
+    runPollsAndPendingMessages();
     processor->factoryIrBox.addListener (&listener);
 
     knob->setValue (4.0, juce::sendNotificationSync);
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
     EXPECT_EQ (listener.changes, 0);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (listener.changes, 1);
 
     knob->setValue (15.0, juce::sendNotificationSync);

@@ -35,7 +35,7 @@ TEST_F (EditorFollowsHostTest, hostChangeOfTheKnobsAmpGainSelectsOnceWithOneCros
         const int selectionsBefore = processor->ampModelSelectionCount.load();
 
         gain->setValueNotifyingHost (gain->convertTo0to1 (value));
-        runMessageLoop (300);
+        runPollsAndPendingMessages();
 
         EXPECT_EQ (processor->ampModelSelectionCount.load() - selectionsBefore, 1);
         EXPECT_EQ (crossfades.switchedOn, 1);

@@ -15,7 +15,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        runMessageLoop (20);
+        runPollsAndPendingMessages();
         ProcessorTest::TearDown();
     }
 
@@ -32,7 +32,7 @@ protected:
     void closeEditor()
     {
         editor.reset();
-        runMessageLoop (20);
+        runPollsAndPendingMessages();
     }
 
     // Index of the one lit button of a set, -1 when none is lit, -2 when more
@@ -47,41 +47,30 @@ protected:
     }
 
     // Runs the message loop, and so the editor's own timer, until the editor
-    // has shown the stored buttons, or for at most timeoutMs.
-    void runUntilRestored (int timeoutMs = 3000)
+    // has shown the stored buttons.
+    void runUntilRestored()
     {
-        runUntil ([this] { return editor->centralComponents.hasRestoredButtons(); }, timeoutMs);
+        EXPECT_TRUE (runUntil ([this] { return editor->centralComponents.hasRestoredButtons(); })) << "the editor never showed the stored buttons";
     }
 
-    // Runs the message loop until `condition` holds, for at most timeoutMs.
-    static bool runUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
+    // Runs the message loop until `condition` holds.
+    static bool runUntil (const std::function<bool()>& condition) { return vexmire::test::runMessageLoopUntil (condition); }
 
-    // Plays a sine of the given peak through the processor in host-sized
-    // blocks for a while, with the message loop running between blocks.
+    // Plays milliseconds of a sine of the given peak through the processor in
+    // host-sized blocks, letting the editor's timer and the processor's polls
+    // run after each block as they would between a host's calls.
     void playSine (float peak, int milliseconds)
     {
         constexpr int blockSize = 480;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
+        for (int block = 0; block < milliseconds * 48 / blockSize; ++block)
         {
             for (int frame = 0; frame < blockSize; ++frame, ++sinePhase)
                 for (int channel = 0; channel < 2; ++channel)
                     buffer.setSample (channel, frame, peak * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * sinePhase / 48000.0));
             processor->processBlock (buffer, midi);
-            runMessageLoop (10);
+            runPollsAndPendingMessages();
         }
     }
 

@@ -18,7 +18,7 @@ TEST_F (EditorWindowTest, opensAt735AndTheResizeButtonTogglesBetweenTheTwoSizes)
     EXPECT_EQ (window.centralComponents.getBounds(), window.getLocalBounds());
 
     window.resizeButton.triggerClick();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (window.getWidth(), 980);
     EXPECT_EQ (window.getHeight(), 980);
     EXPECT_EQ (window.editorScale, 1.0);
@@ -28,13 +28,13 @@ TEST_F (EditorWindowTest, opensAt735AndTheResizeButtonTogglesBetweenTheTwoSizes)
     EXPECT_EQ (window.outputClipLamp.getBounds(), juce::Rectangle<int> (868, 110, 5, 3));
 
     window.resizeButton.triggerClick();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (window.getWidth(), 735);
     EXPECT_EQ (window.centralComponents.centralScale, 0.75);
 
     // A closed 980 editor comes back at 735: the scale is the window's own.
     window.resizeButton.triggerClick();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     ASSERT_EQ (window.getWidth(), 980);
     closeEditor();
     EXPECT_EQ (processor->uiScale, 0.75);
@@ -131,7 +131,10 @@ TEST_F (EditorWindowTest, timerRepaintsTheMetersAndLampsButNeverTheArtwork)
     processor->prepareToPlay (48000.0, 480);
     auto& window = openEditor();
     runUntilRestored();
-    runMessageLoop (300);
+    // The window's first paints, from the server's exposures and later, have
+    // no event of their own to wait for: a fixed settling time.
+    const auto settled = juce::Time::getMillisecondCounter() + 300;
+    ASSERT_TRUE (runUntil ([settled] { return juce::Time::getMillisecondCounter() >= settled; }));
 
     // Every paint of the window refills its image members; a level that keeps
     // changing keeps the meters repainting.
@@ -142,8 +145,7 @@ TEST_F (EditorWindowTest, timerRepaintsTheMetersAndLampsButNeverTheArtwork)
 
     // Painting still reaches the window itself when it is asked to.
     window.repaint();
-    runMessageLoop (100);
-    EXPECT_TRUE (window.backgroundImage.isValid());
+    EXPECT_TRUE (vexmire::test::runMessageLoopUntil ([&window] { return window.backgroundImage.isValid(); }));
 }
 
 //==============================================================================
@@ -155,7 +157,7 @@ TEST_F (EditorWindowTest, theFirstTickShowsTheStoredButtonsAndLaterTicksNothing)
     window.stopTimer();
     auto& surface = window.centralComponents;
     ASSERT_FALSE (processor->parameterState.state.hasProperty ("firstLoad"));
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (litIndex (surface.presetSlotButtons), -1) << "nothing before the first tick";
 
     window.timerCallback();
@@ -167,7 +169,7 @@ TEST_F (EditorWindowTest, theFirstTickShowsTheStoredButtonsAndLaterTicksNothing)
 
     processor->lastPresetSlot = 3;
     window.timerCallback();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (litIndex (surface.presetSlotButtons), 0);
 }
 
@@ -222,7 +224,7 @@ TEST_F (EditorWindowTest, onlyAProcessorNothingHasChangedRecallsTheSlotsPreset)
         closeEditor();
         processor = std::make_unique<EqAudioProcessor>();
         c.before (*processor);
-        runMessageLoop();
+        runPollsAndPendingMessages();
         const auto presetBefore = processor->presetManager->currentPresetName();
 
         openEditor();

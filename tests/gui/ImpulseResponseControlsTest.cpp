@@ -64,7 +64,7 @@ protected:
         surface->loadChosenImpulseResponse (folder.getChildFile (fileName));
         ASSERT_TRUE (runUntil ([&] { return processor->customIrBox.getNumItems() == expectedItems; }))
             << "the custom list was not filled";
-        runMessageLoop();
+        runPollsAndPendingMessages();
     }
 
     juce::StringArray customItems()
@@ -87,7 +87,7 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
     folder.getChildFile ("sub.wav").createDirectory();
     folder.getChildFile ("notes.txt").replaceWithText ("x");
     processor->factoryIrBox.setSelectedId (4, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
 
     chooseCustomFile ("Cab.wav", 5);
 
@@ -138,12 +138,12 @@ TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilence
     EXPECT_GT (throughCab, 1.0e-4f);
 
     processor->customIrBox.setSelectedId (2, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_TRUE (processor->irEnabled.load());
     EXPECT_LT (renderPeak(), 1.0e-6f) << "the broken file's response has no taps";
 
     processor->customIrBox.setSelectedId (5, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_FALSE (processor->irEnabled.load());
     EXPECT_GT (renderPeak(), 1.0e-4f) << "with the stage off the dry amp model is heard";
 }
@@ -153,11 +153,11 @@ TEST_F (ImpulseResponseControls, aCancelledOrUnlistedChoiceSelectsNothing)
     writeFolder();
     writeImpulseResponse ("Other.aiff", 1200);
     processor->factoryIrBox.setSelectedId (3, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     const auto pendingBefore = processor->pendingImpulseResponse.peek();
 
     surface->loadChosenImpulseResponse (juce::File());
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 3);
 
@@ -208,7 +208,7 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
         const auto irSelectionBefore = irSelection();
 
         box.setSelectedId (c.id, juce::sendNotificationAsync);
-        runMessageLoop();
+        runPollsAndPendingMessages();
 
         EXPECT_EQ (processor->irEnabled.load(), c.enabled);
         // "Off" keeps the previous response in the slot.
@@ -223,7 +223,7 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
     // A selection made while the main-knob update is pending leaves the title.
     processor->programmaticSelection = true;
     processor->factoryIrBox.setSelectedId (2, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[1]);
     EXPECT_EQ (surface->knobNameLabel.getText(), "Vexmire 1");
 }
@@ -259,7 +259,7 @@ TEST_F (ImpulseResponseControls, theArrowsWalkBothListsAsOneRing)
         // Chosen as a user does: the handler leaves the other list at "Off".
         auto& from = c.fromFactoryList ? processor->factoryIrBox : processor->customIrBox;
         from.setSelectedId (c.fromId, juce::sendNotificationAsync);
-        runMessageLoop();
+        runPollsAndPendingMessages();
         processor->lastTouchedIrBox = &from;
 
         click (c.next ? surface->nextIrButton : surface->previousIrButton);
@@ -273,7 +273,7 @@ TEST_F (ImpulseResponseControls, theArrowsWalkBothListsAsOneRing)
 TEST_F (ImpulseResponseControls, stepsBackFromFactoryOneWithAnEmptyCustomListChangeNothing)
 {
     processor->factoryIrBox.setSelectedId (1, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     ASSERT_EQ (lastIr(), 1);
 
     click (surface->previousIrButton);
@@ -287,7 +287,7 @@ TEST_F (ImpulseResponseControls, theIrButtonTitlesTheKnobWithTheLastTouchedList)
 {
     processor->bottomButtonRestorePending = false;
     processor->factoryIrBox.setSelectedId (9, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     surface->knobNameLabel.setText ("GAIN 1\n", juce::dontSendNotification);
     surface->knobValueLabel.setText ("5.0", juce::dontSendNotification);
 
@@ -299,7 +299,7 @@ TEST_F (ImpulseResponseControls, theIrButtonTitlesTheKnobWithTheLastTouchedList)
 TEST_F (ImpulseResponseControls, listsOutliveTheSurfaceWithoutCallingIntoIt)
 {
     processor->factoryIrBox.setSelectedId (2, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     ASSERT_EQ (lastIr(), 2);
     closeSurface();
 
@@ -309,7 +309,7 @@ TEST_F (ImpulseResponseControls, listsOutliveTheSurfaceWithoutCallingIntoIt)
     // A host-state restore selecting an impulse response with no editor open.
     const auto pendingBefore = processor->pendingImpulseResponse.peek();
     processor->factoryIrBox.setSelectedId (5, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), pendingBefore);
     EXPECT_EQ (lastIr(), 2);
@@ -318,7 +318,7 @@ TEST_F (ImpulseResponseControls, listsOutliveTheSurfaceWithoutCallingIntoIt)
     processor->skipButtonRestore = true;
     openSurface();
     processor->factoryIrBox.setSelectedId (6, juce::sendNotificationAsync);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (lastIr(), 6);
 }
 

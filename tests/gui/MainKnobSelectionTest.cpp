@@ -59,7 +59,7 @@ TEST_F (MainKnobSelectionTest, theOpenEditorSelectsTheButtonOfTheStoredTarget)
         EXPECT_EQ (processor->mainKnobParameterId, c.target);
         EXPECT_EQ (processor->mainKnobIndex, c.index < 0 ? indexBefore : c.index) << c.target;
 
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (litIndex (surface.bottomButtons), c.index < 0 ? litBefore : c.index) << c.target;
         EXPECT_EQ (surface.mainKnob.parameterId, c.knobParameter) << c.target;
         EXPECT_EQ (surface.mainKnob.isVisible(), c.index != 3 && ! (c.index < 0 && litBefore == 3)) << c.target;
@@ -82,14 +82,14 @@ TEST_F (MainKnobSelectionTest, presetChosenInTheStripHandsTheLargeKnobBackToAmpG
 
     // The user has the large knob on presence.
     surface.eqButton.triggerClick();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     surface.eqButton.triggerClick();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     ASSERT_EQ (surface.mainKnob.parameterId, "presence");
     ASSERT_EQ (processor->mainKnobIndex, 2);
 
     surface.presetPanel.selectPresetByName ("Hellbound", false);
-    runMessageLoop (200);
+    runPollsAndPendingMessages();
 
     EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Hellbound");
     EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
@@ -106,7 +106,7 @@ TEST_F (MainKnobSelectionTest, absentTargetIsReadAsEmptyAndSelectsNothing)
     processor->parameterState.state.removeProperty ("currentMainKnobID", nullptr);
 
     processor->updateMainKnobSelection();
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (processor->mainKnobParameterId, "");
     EXPECT_EQ (processor->mainKnobIndex, 0);
     EXPECT_EQ (litIndex (window.centralComponents.bottomButtons), 0);

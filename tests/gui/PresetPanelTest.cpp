@@ -25,7 +25,7 @@ protected:
         for (int index = 0; index < box.getNumItems(); ++index)
             if (box.getItemText (index) == name)
                 box.setSelectedItemIndex (index, juce::sendNotificationAsync);
-        runMessageLoop();
+        runPollsAndPendingMessages();
     }
 
     juce::String current() { return processor->presetManager->currentPresetName(); }
@@ -55,7 +55,7 @@ TEST_F (PresetStrip, aNewStripShowsTheCurrentPresetWithoutApplyingIt)
     EXPECT_EQ (strip().factoryPresetBox.getText(), "Inferno Wrath");
     EXPECT_EQ (strip().customPresetBox.getTextWhenNothingSelected(), "Custom presets");
 
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_FALSE (processor->fadeInRequested.load());
     EXPECT_EQ (processor->presetSlotNames[0], "Planet Crusher");
     EXPECT_FALSE (processor->irEnabled.load());
@@ -235,7 +235,7 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
     // Chosen in another folder: only its name counts.
     const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("My Riff.preset");
     strip().saveChosenPreset (elsewhere);
-    runMessageLoop();
+    runPollsAndPendingMessages();
 
     EXPECT_FALSE (elsewhere.exists());
     ASSERT_TRUE (presetFile ("My Riff").existsAsFile());
@@ -260,7 +260,7 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
     // A newer save comes first.
     waitForNextCreationTime();
     strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Second.preset"));
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (items (strip().customPresetBox), juce::StringArray ("Second", "My Riff"));
 }
 
@@ -270,14 +270,14 @@ TEST_F (PresetStrip, aCancelledSaveDialogKeepsTheUnsavedSound)
     setParameter ("reverb", 0.37f);
     setParameter ("thickness", 4.0f);
     setParameter ("amp gain", 2.5f);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     const auto gainsBefore = std::array<float, 3> { processor->toneBandGains[0].load(), processor->toneBandGains[1].load(),
                                                     processor->toneBandGains[2].load() };
     const auto modelBefore = processor->ampModelIndex.load();
     processor->fadeInRequested = false;
 
     strip().saveChosenPreset (juce::File());
-    runMessageLoop();
+    runPollsAndPendingMessages();
 
     EXPECT_EQ (userPresetFileCount(), 0);
     EXPECT_EQ (strip().factoryPresetBox.getText(), "Hellbound");
@@ -341,7 +341,7 @@ TEST_F (PresetStrip, aNameThatCannotBeSavedIsRefusedWithAMessageAndChangesNothin
         const auto stateBefore = processor->parameterState.copyState().createXml()->toString();
 
         strip().saveChosenPreset (chosen);
-        runMessageLoop();
+        runPollsAndPendingMessages();
 
         auto* message = shownRefusal (strip());
         ASSERT_NE (message, nullptr) << "no message refuses the name";
@@ -355,7 +355,7 @@ TEST_F (PresetStrip, aNameThatCannotBeSavedIsRefusedWithAMessageAndChangesNothin
         // Cancel ends it without a dialog.
         const auto* dialogBefore = strip().saveChooser.get();
         message->triggerButtonClick ("Cancel");
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (shownRefusal (strip()), nullptr);
         EXPECT_EQ (strip().saveChooser.get(), dialogBefore);
         EXPECT_EQ (presetFolderContents(), folderBefore);
@@ -383,24 +383,24 @@ TEST_F (PresetStrip, afterARefusalAnotherNameSavesTheSoundAndItSurvivesTheNextSt
         const auto factoryFiles = presetFolderContents();
 
         strip().saveChosenPreset (c.refused);
-        runMessageLoop();
+        runPollsAndPendingMessages();
         auto* message = shownRefusal (strip());
         ASSERT_NE (message, nullptr);
 
         // "Choose another name" opens the save dialog again.
         const auto* dialogBefore = strip().saveChooser.get();
         message->triggerButtonClick ("Choose another name");
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (shownRefusal (strip()), nullptr);
         EXPECT_NE (strip().saveChooser.get(), dialogBefore) << "no new save dialog";
         EXPECT_TRUE (windowShown ("Please enter the name of the preset to save"));
 
         // As the dialog's completion does with the other name.
         strip().saveChooser.reset();
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_FALSE (windowShown ("Please enter the name of the preset to save"));
         strip().saveChosenPreset (presetFile (c.otherName));
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (current(), c.otherName);
 
         auto folder = presetFolderContents();
@@ -410,7 +410,7 @@ TEST_F (PresetStrip, afterARefusalAnotherNameSavesTheSoundAndItSurvivesTheNextSt
 
         // The next start writes the factory presets again and leaves the user's own alone.
         auto nextStart = std::make_unique<EqAudioProcessor>();
-        runMessageLoop();
+        runPollsAndPendingMessages();
         folder = presetFolderContents();
         ASSERT_EQ (folder.count (presetFile (c.otherName).getFileName()), 1u);
         folder.erase (presetFile (c.otherName).getFileName());

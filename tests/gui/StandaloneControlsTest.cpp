@@ -4,6 +4,7 @@
 
 #include "ImageComparison.h"
 #include "X11Screen.h"
+#include "tests/support/MessageLoop.h"
 
 #include <cstdlib>
 #include <functional>
@@ -49,16 +50,10 @@ protected:
             program.kill();
     }
 
+    // For what the program shows: its windows are another process's.
     static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::Thread::sleep (50);
-        }
-        return true;
+        return vexmire::test::waitUntil (condition, timeoutMs, 50);
     }
 
     int editorSize() const { return screen.screenBounds (window).getWidth(); }

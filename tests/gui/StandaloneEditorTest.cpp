@@ -4,6 +4,7 @@
 
 #include "ImageComparison.h"
 #include "X11Screen.h"
+#include "tests/support/MessageLoop.h"
 
 #include <cstdlib>
 
@@ -53,13 +54,7 @@ protected:
 
     bool waitForEditorWidth (int width) const
     {
-        for (int i = 0; i < 200; ++i)
-        {
-            if (screen.screenBounds (window).getWidth() == width)
-                return true;
-            juce::Thread::sleep (50);
-        }
-        return false;
+        return vexmire::test::waitUntil ([this, width] { return screen.screenBounds (window).getWidth() == width; }, 10000, 50);
     }
 
     // The editor fills the window's width and its bottom; above it the
@@ -154,13 +149,7 @@ TEST_F (StandaloneEditorTest, settingsButtonOpensTheDeviceDialogAndEscapeClosesI
     EXPECT_TRUE (ImageComparison::writePng (screen.capture (dialog), renders.getChildFile ("standalone-settings.png")));
 
     screen.pressEscape();
-    bool closed = false;
-    for (int i = 0; i < 100 && ! closed; ++i)
-    {
-        closed = screen.findWindow ("Settings") == 0;
-        juce::Thread::sleep (50);
-    }
-    EXPECT_TRUE (closed) << "the settings dialog is still open";
+    EXPECT_TRUE (vexmire::test::waitUntil ([this] { return screen.findWindow ("Settings") == 0; }, 5000, 50)) << "the settings dialog is still open";
     EXPECT_TRUE (program.isRunning());
 }
 

@@ -41,29 +41,18 @@ protected:
     void closeSurface()
     {
         surface.reset();
-        runMessageLoop();
+        runPollsAndPendingMessages();
     }
 
     // A click as a user makes it: posted, then handled by the message loop.
     void click (juce::Button& button)
     {
         button.triggerClick();
-        runMessageLoop();
+        runPollsAndPendingMessages();
     }
 
-    // Runs the message loop until `condition` holds, for at most timeoutMs.
-    static bool runUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
+    // Runs the message loop until `condition` holds.
+    static bool runUntil (const std::function<bool()>& condition) { return vexmire::test::runMessageLoopUntil (condition); }
 
     static juce::File presetFile (const juce::String& name)
     {
@@ -85,10 +74,7 @@ protected:
 
     // Creation times of files are whole seconds on Linux: a preset written
     // after this sorts as newer than those written before.
-    static void waitForNextCreationTime()
-    {
-        juce::Thread::sleep (1100);
-    }
+    static void waitForNextCreationTime() { vexmire::test::waitForNextWholeSecond(); }
 
     float parameterValue (const juce::String& id)
     {

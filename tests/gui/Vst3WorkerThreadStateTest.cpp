@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "X11Screen.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/Vst3ComponentState.h"
 
 #include <atomic>
@@ -12,15 +13,11 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 
 using vexmire::test::getComponentState;
+using vexmire::test::runMessageLoopUntil;
 using vexmire::test::pluginStateTextOf;
 using vexmire::test::setComponentState;
 
@@ -79,22 +76,9 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        runMessageLoopUntil ([] { return false; }, 50);
+        EXPECT_TRUE (vexmire::test::drainMessageQueue());
         first.reset();
         second.reset();
-    }
-
-    static bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
     }
 
     // Runs call on a worker while this thread, the one that runs the plug-in's

@@ -90,12 +90,12 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
         hostSets (change.id, change.value);
         EXPECT_EQ (selections(), 0) << "selected outside the message loop";
 
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (processor->ampModelIndex.load(), change.index);
         EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) change.index]);
         EXPECT_EQ (selections(), change.selections);
 
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (selections(), change.selections);
     }
 }
@@ -108,7 +108,7 @@ TEST_F (AudioPathSyncTest, selectionTheEditorMadeIsNotRepeated)
     ASSERT_EQ (selections(), 1);
     parameter ("amp smooth").setValueNotifyingHost (0.0f);
 
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (selections(), 1);
     EXPECT_FALSE (ampSmooth());
     EXPECT_EQ (processor->ampModelIndex.load(), 34);
@@ -134,7 +134,7 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsAsAPresetWould)
         hostSets (change.id, change.value);
         EXPECT_EQ (gains(), (std::vector<float> { 0.0f, 0.0f, 0.0f }));
 
-        runMessageLoop();
+        runPollsAndPendingMessages();
         expectGains (change.gains);
     }
 }
@@ -144,10 +144,7 @@ TEST_F (AudioPathSyncTest, toneTheHostSetSoundsTheSameAfterARestore)
     hostSets ("thickness", 3.0f);
     hostSets ("presence", -2.0f);
     // The follower carries both over on the message thread.
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (gains()[2] == 0.0f && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    EXPECT_TRUE (vexmire::test::runMessageLoopUntil ([this] { return gains()[2] != 0.0f; }));
     ASSERT_NE (gains()[0], 0.0f);
     ASSERT_NE (gains()[2], 0.0f);
 
@@ -163,19 +160,19 @@ TEST_F (AudioPathSyncTest, hostChangeAfterAPresetMovesOnFromThePresetsBands)
     processor->parameterState.replaceState (tree);
     ToneBandGains::setFromTone (processor->toneBandGains, 3.0f, -2.0f);
 
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, -4.0f }));
 
     // A later host change is followed again, by the same mapping.
     hostSets ("presence", 2.0f);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, 4.0f }));
 }
 
 TEST_F (AudioPathSyncTest, hostChangeOfIrSelectionSelectsAndRecordsTheFactoryResponse)
 {
     hostSets ("ir selection", 4.0f);
-    runMessageLoop();
+    runPollsAndPendingMessages();
 
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[4]);
@@ -191,7 +188,7 @@ TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
     processor->factoryIrBox.onChange = [&] { ++handled; };
 
     hostSets ("ir selection", 9.0f);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 10);
     EXPECT_EQ (handled, 1);
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
@@ -200,7 +197,7 @@ TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
     // 15) is no host change: the list keeps 18.
     processor->factoryIrBox.setSelectedId (18, juce::dontSendNotification);
     editorSets ("ir selection", 15.0f);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 18);
     EXPECT_EQ (handled, 1);
 }
@@ -246,7 +243,7 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
         EXPECT_EQ (processor->irEnabled.load(), entry.enabled);
 
         // The follower takes the restored values as handled.
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (selections(), 1);
         expectGains ({ 3.0f, 6.0f, -4.0f });
     }
@@ -259,14 +256,14 @@ TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
     restoreState ({ { "lastIR", 7 } }, {});
 
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (handled, 1);
 
     // A second restore of the same selection sends no notification, so the
     // processor hands the response over itself.
     restoreState ({ { "lastIR", 7 } }, {});
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[6]);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (handled, 1);
 }
 
@@ -276,7 +273,7 @@ TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterr
     const auto render = [this] (bool reselect) {
         processor = std::make_unique<EqAudioProcessor>();
         hostSets ("amp gain", 6.0f);
-        runMessageLoop();
+        runPollsAndPendingMessages();
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
 
@@ -296,7 +293,7 @@ TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterr
             if (reselect && index == 40)
             {
                 hostSets ("boost gain", 3.0f);
-                runMessageLoop();
+                runPollsAndPendingMessages();
             }
 
             processor->processBlock (block, midi);

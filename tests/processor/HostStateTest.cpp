@@ -203,7 +203,7 @@ TEST_F (HostStateTest, lastImpulseResponseIsReselectedInItsList)
 
         EXPECT_EQ (processor->factoryIrBox.getSelectedId(), entry.factoryId) << (entry.lastIr ? entry.lastIr : "absent");
         EXPECT_EQ (processor->customIrBox.getSelectedId(), entry.customId) << (entry.lastIr ? entry.lastIr : "absent");
-        runMessageLoop();
+        runPollsAndPendingMessages();
         EXPECT_EQ (factoryChanges, entry.factoryId != 0 ? 1 : 0) << (entry.lastIr ? entry.lastIr : "absent");
     }
 }

@@ -4,15 +4,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/support/MessageLoop.h"
+
 #include <functional>
 #include <memory>
-
-namespace juce
-{
-// JUCE's own step of its message loop; the loop itself (runDispatchLoopUntil)
-// needs modal loops, which the plug-in is built without.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // The built VST3 bundle, hosted the way a VST3 host loads it. Every instance
 // builds a whole processor, so a suite looks the bundle up once, when it starts.
@@ -47,17 +42,9 @@ protected:
 
     // Runs the host's message loop until the condition holds; false when it
     // did not within the timeout.
-    static bool runHostLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000)
+    static bool runHostLoopUntil (const std::function<bool()>& condition)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
+        return vexmire::test::runMessageLoopUntil (condition);
     }
 
     inline static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;

@@ -160,7 +160,7 @@ TEST_F (ImpulseResponseBanksTest, customScanListsWavFilesByBaseNameThenOff)
     EXPECT_NEAR (processor->customImpulseResponses[0]->getTaps().back(), impulseResponseGain * 0.5f, 1.0e-4f);
     EXPECT_NEAR (processor->customImpulseResponses[1]->getTaps().back(), impulseResponseGain * -0.25f, 1.0e-4f);
 
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 0);
 }
 
@@ -214,7 +214,7 @@ TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAnd
     ASSERT_EQ (::symlink ("/dev/zero", temporary.folder.getChildFile ("x.wav").getFullPathName().toRawUTF8()), 0);
 
     processor->scanCustomIrFolder (temporary.folder);
-    const bool finished = waitForCustomIrScan (*processor, 20000);
+    const bool finished = waitForCustomIrScan (*processor);
     if (! finished)
     {
         // Let a reader blocked on the pipe go, so that the test can end.
@@ -261,7 +261,7 @@ TEST_F (ImpulseResponseBanksTest, scanKeepsTheOldBankUntilTheNewOneArrivesThenRu
     EXPECT_EQ (itemsSeenByCompletion, juce::StringArray ({ "new=1", "newer=2", "Off=3" }));
     EXPECT_EQ (responsesSeenByCompletion, 2u);
     EXPECT_EQ (itemTexts (processor->customIrBox), itemsSeenByCompletion);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 0) << "a scan alone selects nothing";
 }
 
@@ -276,7 +276,7 @@ TEST_F (ImpulseResponseBanksTest, laterScanOrSelectionSupersedesAnEarlierScan)
     processor->scanCustomIrFolder (temporary.folder, [&] { ++firstCompletions; });
     processor->scanCustomIrFolder (second.folder, [&] { ++secondCompletions; });
     ASSERT_TRUE (waitForCustomIrScan());
-    runMessageLoop();
+    runPollsAndPendingMessages();
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "second=1", "Off=2" }));
     EXPECT_EQ (firstCompletions, 0);
@@ -288,7 +288,7 @@ TEST_F (ImpulseResponseBanksTest, laterScanOrSelectionSupersedesAnEarlierScan)
     processor->restoreIrSelection (19, 1);
     processor->restoreIrSelection (5, 0);
     ASSERT_TRUE (waitForCustomIrScan());
-    runMessageLoop();
+    runPollsAndPendingMessages();
 
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
@@ -303,7 +303,7 @@ TEST_F (ImpulseResponseBanksTest, processorDestroyedDuringAScanNeverRunsItsCompl
     int completions = 0;
     processor->scanCustomIrFolder (temporary.folder, [&] { ++completions; });
     processor.reset();
-    runMessageLoop (200);
+    runPollsAndPendingMessages();
 
     EXPECT_EQ (completions, 0);
 }
@@ -334,7 +334,7 @@ TEST_F (ImpulseResponseBanksTest, restoringAFactoryOptionSelectsItAsynchronously
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
     EXPECT_EQ (processor->factoryIrBox.getText(), "Vexmire 5");
     EXPECT_EQ (factoryChanges, 0);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (factoryChanges, 1);
     EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
 }
@@ -347,7 +347,7 @@ TEST_F (ImpulseResponseBanksTest, restoringOptionZeroClearsTheFactorySelectionAn
 
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 0);
     EXPECT_EQ (processor->factoryIrBox.getText(), "");
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (factoryChanges, 1);
 }
 
@@ -367,7 +367,7 @@ TEST_F (ImpulseResponseBanksTest, restoringACustomOptionRescansTheChosenFilesFol
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "c=3", "Off=4" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 2);
     EXPECT_EQ (processor->customImpulseResponses.size(), 3u);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 1);
     EXPECT_EQ (factoryChanges, 0);
 }
@@ -383,7 +383,7 @@ TEST_F (ImpulseResponseBanksTest, restoringCustomOptionZeroRescansWithoutNotifyi
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "Off=2" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 0);
     EXPECT_TRUE (processor->irEnabled.load());
 }
@@ -409,7 +409,7 @@ TEST_F (ImpulseResponseBanksTest, restoringACustomOptionWithoutItsFileTurnsTheSt
         EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
     }
 
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_EQ (factoryChanges + customChanges, 0);
 }
 

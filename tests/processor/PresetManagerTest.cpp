@@ -127,8 +127,7 @@ TEST_F (PresetManagerTest, listingTakesOnlyPresetFilesDirectlyInTheFolderAndSkip
 TEST_F (PresetManagerTest, userPresetsCreatedLaterComeFirst)
 {
     ASSERT_TRUE (fileOf ("Older").replaceWithText ("<x/>"));
-    // File creation times have a resolution of one second here.
-    juce::Thread::sleep (1100);
+    vexmire::test::waitForNextWholeSecond();
     ASSERT_TRUE (fileOf ("Newer").replaceWithText ("<x/>"));
 
     EXPECT_EQ (userPart (manager->listPresetNames()), juce::StringArray ("Newer", "Older"));

@@ -5,16 +5,11 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterFollower.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/ProcessorParameters.h"
 
 #include <memory>
-
-namespace juce
-{
-// JUCE's own step of its message loop; the loop itself (runDispatchLoopUntil)
-// needs modal loops, which the plug-in is built without.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // A processor as a host has it right after creation, with JUCE's message
 // thread machinery set up. ctest points HOME and TMPDIR at folders of the
@@ -25,29 +20,20 @@ protected:
     void SetUp() override { processor = std::make_unique<EqAudioProcessor>(); }
     void TearDown() override { processor.reset(); }
 
-    // Runs the message loop for a while, so that asynchronous notifications
-    // arrive.
-    static void runMessageLoop (int milliseconds = 50)
+    // Runs the message loop until the processor's polls (the follower's and the
+    // fade end's, every ParameterFollower::intervalMs) have run once more and
+    // what they and anything else posted has been delivered.
+    static void runPollsAndPendingMessages()
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+        ASSERT_TRUE (vexmire::test::runMessageLoopUntilTimersFire (ParameterFollower::intervalMs))
+            << "the message loop did not settle";
     }
 
     // Runs the message loop until the processor's custom scan has delivered
     // its bank and its completion has run; false when that took too long.
-    static bool waitForCustomIrScan (EqAudioProcessor& scanning, int timeoutMilliseconds = 20000)
+    static bool waitForCustomIrScan (EqAudioProcessor& scanning)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-        while (scanning.isCustomIrScanPending())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
+        return vexmire::test::runMessageLoopUntil ([&scanning] { return ! scanning.isCustomIrScanPending(); });
     }
 
     bool waitForCustomIrScan() { return waitForCustomIrScan (*processor); }

@@ -96,7 +96,7 @@ protected:
     // end of a fade, so the loop runs first.
     bool ampSmooth()
     {
-        runMessageLoop();
+        runPollsAndPendingMessages();
         return parameter ("amp smooth").getValue() >= 0.5f;
     }
 };
@@ -379,7 +379,7 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     EXPECT_GE (parameter ("amp smooth").getValue(), 0.5f);
     EXPECT_EQ (oldModel->blocks, 19);
 
-    runMessageLoop();
+    runPollsAndPendingMessages();
     EXPECT_LT (parameter ("amp smooth").getValue(), 0.5f);
     EXPECT_EQ (recorder.onMessageThread.load(), 1);
     EXPECT_EQ (recorder.elsewhere.load(), 0);
