@@ -3,147 +3,26 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "ImageComparison.h"
-#include "X11Screen.h"
-#include "tests/support/MessageLoop.h"
-
-#include <cstdlib>
-#include <functional>
+#include "StandaloneProgramTest.h"
 
 namespace
 {
 
-// The standalone program as a user starts it at a first start (a HOME and
-// TMPDIR of its own in the build tree), handled with the real pointer and
-// wheel through the X server.
-class StandaloneControlsTest : public ::testing::Test
+// The standalone program, handled with the real pointer and wheel through
+// the X server.
+class StandaloneControlsTest : public StandaloneProgramTest
 {
 protected:
-    static constexpr int smallEditor = 735, fullEditor = 980;
+    StandaloneControlsTest() : StandaloneProgramTest ("standalone-controls-home") {}
+
     // The shell's notice above the editor that the input is muted.
     static constexpr int mutedNoticeHeight = 30;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (screen.isOpen()) << "needs an X display (run under xvfb-run)";
-        ASSERT_TRUE (juce::File (VEXMIRE_STANDALONE_PROGRAM).existsAsFile()) << VEXMIRE_STANDALONE_PROGRAM;
-
-        home.deleteRecursively();
-        ASSERT_TRUE (home.getChildFile ("tmp").createDirectory());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("TMPDIR", home.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
-
-        ASSERT_TRUE (program.start (juce::StringArray { VEXMIRE_STANDALONE_PROGRAM }, 0));
-        window = screen.waitForWindow ("Vexmire", 20000);
-        ASSERT_NE (window, 0ul) << "no window titled Vexmire";
-        screen.moveWindow (window, { 0, 0 });
-        ASSERT_TRUE (waitFor ([this] { return screen.screenBounds (window).getWidth() == smallEditor; }))
-            << "window is " << screen.screenBounds (window).toString();
-
-        // The first editor restores its buttons and recalls the first slot's
-        // preset from its timer; the picture is still once that is done.
-        ASSERT_TRUE (waitForStillPicture()) << "the window keeps changing";
-    }
-
-    void TearDown() override
-    {
-        if (program.isRunning())
-            program.kill();
-    }
-
-    // For what the program shows: its windows are another process's.
-    static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
-    {
-        return vexmire::test::waitUntil (condition, timeoutMs, 50);
-    }
-
-    int editorSize() const { return screen.screenBounds (window).getWidth(); }
-
-    // The editor fills the window's width and its bottom; above it the shell
-    // shows its muted-input notice.
-    juce::Point<int> editorOrigin() const
-    {
-        return { 0, screen.screenBounds (window).getHeight() - editorSize() };
-    }
-
-    // A point or an area of the 980 × 980 design, in window coordinates.
-    juce::Point<int> at (juce::Point<float> design) const
-    {
-        const double scale = editorSize() / 980.0;
-        return editorOrigin() + juce::Point<int> ((int) (design.x * scale), (int) (design.y * scale));
-    }
-
-    juce::Rectangle<int> areaOf (juce::Rectangle<int> design) const
-    {
-        const double scale = editorSize() / 980.0;
-        return juce::Rectangle<int> ((int) (design.getX() * scale), (int) (design.getY() * scale),
-                                     (int) (design.getWidth() * scale), (int) (design.getHeight() * scale))
-               + editorOrigin();
-    }
-
-    juce::Image capture (juce::Rectangle<int> area) const
-    {
-        const auto shot = screen.capture (window);
-        return shot.isValid() ? shot.getClippedImage (area).createCopy() : juce::Image();
-    }
-
-    // The largest difference of a colour channel between two pictures of the
-    // same area. A repaint of an unchanged control may move a colour by one
-    // or two steps where resampled images meet its clip region.
-    static int largestDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return 255;
-        const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
-        int largest = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto ca = pixelsA.getPixelColour (x, y), cb = pixelsB.getPixelColour (x, y);
-                largest = juce::jmax (largest, std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
-                                      std::abs (ca.getBlue() - cb.getBlue()));
-            }
-        return largest;
-    }
-
-    static bool same (const juce::Image& a, const juce::Image& b) { return largestDifference (a, b) <= repaintNoise; }
-    static constexpr int repaintNoise = 4;
-
-    // The editor but for the meters and lamps, which show the levels.
-    juce::Rectangle<int> editorWithoutMeters() const
-    {
-        return areaOf ({ 0, 160, 980, 820 });
-    }
-
-    // Still means: three captures in a row, 200 ms apart, the same.
-    bool waitForStillPicture() const
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 15000;
-        auto previous = capture (editorWithoutMeters());
-        int stillCount = 0;
-        while (stillCount < 2)
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::Thread::sleep (200);
-            auto next = capture (editorWithoutMeters());
-            stillCount = same (previous, next) ? stillCount + 1 : 0;
-            previous = next;
-        }
-        return true;
-    }
 
     // Waits until area of the window differs from before.
     bool waitForChange (juce::Rectangle<int> area, const juce::Image& before) const
     {
         return waitFor ([&] { return ! same (capture (area), before); }, 5000);
     }
-
-    const juce::File home { juce::File (VEXMIRE_GUI_RENDER_DIR).getSiblingFile ("standalone-controls-home") };
-    const juce::File renders { VEXMIRE_GUI_RENDER_DIR };
-    X11Screen screen;
-    juce::ChildProcess program;
-    unsigned long window = 0;
 };
 
 const juce::Rectangle<int> largeKnobDesign { 242, 254, 496, 500 };
@@ -245,7 +124,7 @@ TEST_F (StandaloneControlsTest, theGearsDialogHasTheSwitchThatUnmutesTheInput)
     ASSERT_NE (dialog, 0ul) << "no window titled Settings";
     // The content is 500 pixels wide; the dialog may add a border.
     ASSERT_TRUE (waitFor ([&] { return std::abs (screen.screenBounds (dialog).getWidth() - 500) <= 4; }));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (waitForStillWindow (dialog)) << "the dialog keeps changing";
     EXPECT_TRUE (ImageComparison::writePng (screen.capture (dialog), renders.getChildFile ("standalone-settings-mute.png")));
 
     // The switch is the top row: from 35 % of the width, 12 to 36 pixels down.
