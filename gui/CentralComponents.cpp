@@ -3,6 +3,7 @@
 #include "gui/EditorFonts.h"
 #include "gui/ImagePlacement.h"
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 #include <BinaryData.h>
 
@@ -69,35 +70,35 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
       customIrBox (&owner.customIrBox),
       reverbButton (state, BinaryData::button_reverb_on_png, BinaryData::button_reverb_on_pngSize,
                     BinaryData::button_reverb_off_png, BinaryData::button_reverb_off_pngSize,
-                    "reverb state", "reverb", "reverb", "reverb"),
+                    ID::reverbState, "reverb", ID::reverb, ID::reverb),
       gateButton (state, BinaryData::buttongateon_png, BinaryData::buttongateon_pngSize,
                   BinaryData::buttongateoff_png, BinaryData::buttongateoff_pngSize,
-                  "gate state", "gate", "noise gate", "noise gate"),
+                  ID::gateState, "gate", ID::noiseGate, ID::noiseGate),
       gainButton (state, BinaryData::buttongainon_png, BinaryData::buttongainon_pngSize,
                   BinaryData::buttongainoff_png, BinaryData::buttongainoff_pngSize,
-                  "gain state", "gain", "amp gain", "amp gain"),
+                  ID::gainState, "gain", ID::ampGain, ID::ampGain),
       eqButton (state, BinaryData::button_eq_on_png, BinaryData::button_eq_on_pngSize,
                 BinaryData::button_eq_off_png, BinaryData::button_eq_off_pngSize,
-                "eq state", "eq", "thickness", "presence"),
+                ID::eqState, "eq", ID::thickness, ID::presence),
       // "ir state" names no parameter: the button's turnOff() writes nowhere.
       irButton (state, BinaryData::button_ir_on_png, BinaryData::button_ir_on_pngSize,
                 BinaryData::button_ir_off_png, BinaryData::button_ir_off_pngSize,
-                "ir state", "ir", "ir selection", "ir selection"),
+                "ir state", "ir", ID::irSelection, ID::irSelection),
       p1Button (state, BinaryData::button_P1_on_png, BinaryData::button_P1_on_pngSize,
                 BinaryData::button_P1_off_png, BinaryData::button_P1_off_pngSize,
-                "p1 state", "p1", "preset selection", "preset selection"),
+                ID::p1State, "p1", "preset selection", "preset selection"),
       p2Button (state, BinaryData::button_P2_on_png, BinaryData::button_P2_on_pngSize,
                 BinaryData::button_P2_off_png, BinaryData::button_P2_off_pngSize,
-                "p2 state", "p2", "preset selection", "preset selection"),
+                ID::p2State, "p2", "preset selection", "preset selection"),
       p3Button (state, BinaryData::button_P3_on_png, BinaryData::button_P3_on_pngSize,
                 BinaryData::button_P3_off_png, BinaryData::button_P3_off_pngSize,
-                "p3 state", "p3", "preset selection", "preset selection"),
+                ID::p3State, "p3", "preset selection", "preset selection"),
       p4Button (state, BinaryData::button_P4_on_png, BinaryData::button_P4_on_pngSize,
                 BinaryData::button_P4_off_png, BinaryData::button_P4_off_pngSize,
-                "p4 state", "p4", "preset selection", "preset selection"),
+                ID::p4State, "p4", "preset selection", "preset selection"),
       p5Button (state, BinaryData::button_P5_on_png, BinaryData::button_P5_on_pngSize,
                 BinaryData::button_P5_off_png, BinaryData::button_P5_off_pngSize,
-                "p5 state", "p5", "preset selection", "preset selection"),
+                ID::p5State, "p5", "preset selection", "preset selection"),
       // The strip is built after the knobs, which only keep its address.
       mainKnob (largeDialData, largeDialSize, owner, state, &presetPanel, &knobNameLabel, &knobValueLabel),
       inputGainKnob (smallDialData, smallDialSize, owner, state, &presetPanel, &inputGainLabel, nullptr),
@@ -121,11 +122,11 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
     // first bottom-button click.
     addAndMakeVisible (mainKnob);
     addAndMakeVisible (inputGainKnob);
-    inputGainKnob.parameterId = "input gain";
-    outputGainKnob.parameterId = "output gain";
-    inputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, "input gain", inputGainKnob);
+    inputGainKnob.parameterId = ID::inputGain;
+    outputGainKnob.parameterId = ID::outputGain;
+    inputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, ID::inputGain, inputGainKnob);
     addAndMakeVisible (outputGainKnob);
-    outputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, "output gain", outputGainKnob);
+    outputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, ID::outputGain, outputGainKnob);
 
     // 4 to 7: the impulse-response group.
     addAndMakeVisible (*factoryIrBox);
@@ -323,7 +324,7 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
 
     const int index = bottomButtons.indexOf (clicked);
     processor.mainKnobIndex = index;
-    parameterState.state.setProperty ("lastBottomButton", index, nullptr);
+    parameterState.state.setProperty (StateKey::lastBottomButton, index, nullptr);
 }
 
 void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool programmatic)
@@ -359,7 +360,7 @@ void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool progr
         // knob then selects the other amp's model at the same gain.
         if (clicked == &gainButton)
         {
-            auto isAmp1 = parameterState.getParameterAsValue ("is amp 1");
+            auto isAmp1 = parameterState.getParameterAsValue (ID::isAmp1);
             isAmp1 = ! (bool) isAmp1.getValue();
         }
     }
@@ -432,7 +433,7 @@ void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
 
     const int index = presetSlotButtons.indexOf (clicked);
     processor.lastPresetSlot = index;
-    parameterState.state.setProperty ("lastPresetButton", index, nullptr);
+    parameterState.state.setProperty (StateKey::lastPresetButton, index, nullptr);
 }
 
 void CentralComponents::restoreStoredButtons()
@@ -527,29 +528,29 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
     if (box == factoryIrBox)
     {
-        state.setProperty ("lastTouchedDropdown", true, nullptr);
+        state.setProperty (StateKey::lastTouchedDropdown, true, nullptr);
 
         const int id = factoryIrBox->getSelectedId();
         itemText = factoryIrBox->getItemText (id - 1);
         handOverImpulseResponse (processor, processor.factoryImpulseResponses, id);
 
         customIrBox->setSelectedId (customIrBox->getNumItems(), juce::dontSendNotification);
-        state.setProperty ("lastIR", factoryIrBox->getSelectedId(), nullptr);
+        state.setProperty (StateKey::lastIr, factoryIrBox->getSelectedId(), nullptr);
 
         // The parameter limits the value to its range: "Off" and the last
         // factory ids leave 15, no selection 0.
-        parameterState.getParameterAsValue ("ir selection") = id - 1;
+        parameterState.getParameterAsValue (ID::irSelection) = id - 1;
     }
     else if (box == customIrBox)
     {
-        state.setProperty ("lastTouchedDropdown", false, nullptr);
+        state.setProperty (StateKey::lastTouchedDropdown, false, nullptr);
 
         const int id = customIrBox->getSelectedId();
         itemText = customIrBox->getItemText (id - 1);
         handOverImpulseResponse (processor, processor.customImpulseResponses, id);
 
         factoryIrBox->setSelectedId (factoryIrBox->getNumItems(), juce::dontSendNotification);
-        state.setProperty ("lastIR", customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
+        state.setProperty (StateKey::lastIr, customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
     }
 
     if (! processor.programmaticSelection)
@@ -674,7 +675,7 @@ void CentralComponents::selectChosenImpulseResponse (const juce::File& chosen)
             untaken.reset();
         }
 
-        parameterState.state.setProperty ("customIR", chosen.getFullPathName(), nullptr);
+        parameterState.state.setProperty (StateKey::customIr, chosen.getFullPathName(), nullptr);
         break;
     }
 

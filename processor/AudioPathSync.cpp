@@ -63,7 +63,7 @@ void EqAudioProcessor::syncModelAndToneWithState()
 void EqAudioProcessor::handOverFactoryImpulseResponseOfState()
 {
     // The factory list's items never change: ids 1 to 18, then "Off".
-    const auto lastIr = (int) parameterState.state.getProperty ("lastIR", 0);
+    const auto lastIr = (int) parameterState.state.getProperty (StateKey::lastIr, 0);
     if (lastIr > factoryImpulseResponseCount + 1)
         return;
 
@@ -86,7 +86,7 @@ void EqAudioProcessor::syncListsWithState()
     // the folder as it is now. A factory item is taken at once, so that a host
     // may bounce straight away; an earlier scan's selection is dropped so it
     // cannot overtake this one.
-    const bool customItem = (int) parameterState.state.getProperty ("lastIR", 0) > factoryIrBox.getNumItems();
+    const bool customItem = (int) parameterState.state.getProperty (StateKey::lastIr, 0) > factoryIrBox.getNumItems();
     if (customItem)
     {
         afterCustomIrScan ([this] { syncImpulseResponseWithState(); });
@@ -99,7 +99,7 @@ void EqAudioProcessor::syncListsWithState()
 void EqAudioProcessor::syncImpulseResponseWithState()
 {
     // "lastIR" counts custom ids after the factory list's items.
-    const auto lastIr = (int) parameterState.state.getProperty ("lastIR", 0);
+    const auto lastIr = (int) parameterState.state.getProperty (StateKey::lastIr, 0);
     const auto factoryItems = factoryIrBox.getNumItems();
     auto& box = lastIr <= factoryItems ? factoryIrBox : customIrBox;
     const auto idBefore = box.getSelectedId();

@@ -19,7 +19,7 @@ EqAudioProcessor::EqAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetSlotNames { "Planet Crusher", "Hellbound", "Bloodshed", "Doombringer", "Lushness" },
-      parameterState (*this, nullptr, "DEZizeviDov", buildParameterLayout()),
+      parameterState (*this, nullptr, StateKey::treeType, buildParameterLayout()),
       lastTouchedIrBox (&factoryIrBox),
       workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() },
       customIrScanner (
@@ -28,9 +28,9 @@ EqAudioProcessor::EqAudioProcessor()
           stateLock)
 {
     auto& tree = parameterState.state;
-    tree.setProperty ("presetName", "", nullptr);
-    tree.setProperty ("version", "1.0.0", nullptr);
-    tree.setProperty ("presetPath", "", nullptr);
+    tree.setProperty (StateKey::presetName, "", nullptr);
+    tree.setProperty (StateKey::version, "1.0.0", nullptr);
+    tree.setProperty (StateKey::presetPath, "", nullptr);
 
     presetManager = std::make_unique<Service::PresetManager> (parameterState);
 
@@ -77,8 +77,8 @@ const juce::String EqAudioProcessor::getName() const
 
 double EqAudioProcessor::getTailLengthSeconds() const
 {
-    const auto reverb = audioParameters.reverb->load();
-    return ReverbStage::tailSeconds (std::isfinite (reverb) ? reverb : audioParameters.reverbDefault);
+    const auto reverb = parameters.reverb.get();
+    return ReverbStage::tailSeconds (std::isfinite (reverb) ? reverb : blockParameterDefaults.reverb);
 }
 
 bool EqAudioProcessor::acceptsMidi() const

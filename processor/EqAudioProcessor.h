@@ -7,10 +7,12 @@
 #include "dsp/PeakingBand.h"
 #include "dsp/RoundTripResampler.h"
 #include "neural/DSP.h"
-#include "processor/AudioParameters.h"
+#include "processor/BlockParameters.h"
 #include "processor/CrossfadeEnd.h"
 #include "processor/CustomIrScanner.h"
 #include "processor/ParameterFollower.h"
+#include "processor/ParameterIds.h"
+#include "processor/ParameterReferences.h"
 #include "processor/PendingSlot.h"
 #include "processor/PostedTask.h"
 #include "processor/PresetManager.h"
@@ -274,7 +276,7 @@ public:
 
     // Processor user-interface state: the editor's view, kept here so that it
     // survives the editor.
-    juce::String mainKnobParameterId { "amp gain" };
+    juce::String mainKnobParameterId { ID::ampGain };
     juce::String selectedButtonName { "gain" };
     bool programmaticSelection = false;
     bool bottomButtonRestorePending = true;
@@ -304,12 +306,14 @@ public:
     std::atomic<float> inputLevelDb { SignalChainConstants::meterFloorDb };
     std::atomic<float> outputLevelDb { SignalChainConstants::meterFloorDb };
 
-    // Looked up once; the audio callback reads the values through them. [audio]
-    const AudioParameters audioParameters { AudioParameters::find (parameterState) };
+    // Found once; the audio callback and the message thread read the values
+    // through them. [audio]
+    const ParameterReferences parameters { parameterState };
+    const BlockParameters::Defaults blockParameterDefaults { parameters };
 
     // The audio thread marks the end of a cross-fade here; the message thread
     // clears "amp smooth". [audio] mark only
-    CrossfadeEnd crossfadeEnd { *audioParameters.ampSmoothParameter };
+    CrossfadeEnd crossfadeEnd { parameters.ampSmooth };
 
 private:
     // Runs the stages at chainSampleRate when the host's rate differs. [audio-only]
@@ -391,7 +395,7 @@ private:
     PostedTask saveFollowUp { [this] { followOffThreadSave(); } };
 
     // One slice of at most sliceLength frames of a host block.
-    void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);
+    void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& blockParameters);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)
 };

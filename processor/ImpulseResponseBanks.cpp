@@ -99,7 +99,7 @@ void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
     }
 
     // The preset used a custom response: its folder is that of the file chosen last.
-    const auto path = parameterState.state.getProperty ("customIR").toString();
+    const auto path = parameterState.state.getProperty (StateKey::customIr).toString();
     const bool fileExists = path.isNotEmpty() && juce::File::isAbsolutePath (path)
                             && juce::File (path).existsAsFile();
 
