@@ -41,25 +41,6 @@ juce::Font readoutFont (float height)
     return Gui::editorFont (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold);
 }
 
-// Hands the impulse response of list id `id` (1-based) to the audio thread and
-// switches the stage on; an id outside the bank switches it off and leaves the
-// slot alone.
-void handOverImpulseResponse (EqAudioProcessor& processor,
-                              const std::vector<std::shared_ptr<dsp::ImpulseResponse>>& bank,
-                              int id)
-{
-    if (id >= 1 && id <= (int) bank.size())
-    {
-        // What the audio thread had not taken yet dies here, not on the audio thread.
-        auto untaken = processor.pendingImpulseResponse.handOver (bank[(size_t) id - 1]);
-        untaken.reset();
-        processor.irEnabled = true; // after the slot, so the stage never runs the old one by mistake
-        return;
-    }
-
-    processor.irEnabled = false;
-}
-
 } // namespace
 
 CentralComponents::CentralComponents (const void* largeDialData, int largeDialSize,
@@ -532,7 +513,7 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
         const int id = factoryIrBox->getSelectedId();
         itemText = factoryIrBox->getItemText (id - 1);
-        handOverImpulseResponse (processor, processor.factoryImpulseResponses, id);
+        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.factoryImpulseResponses, id));
 
         customIrBox->setSelectedId (customIrBox->getNumItems(), juce::dontSendNotification);
         state.setProperty (StateKey::lastIr, factoryIrBox->getSelectedId(), nullptr);
@@ -547,7 +528,7 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
         const int id = customIrBox->getSelectedId();
         itemText = customIrBox->getItemText (id - 1);
-        handOverImpulseResponse (processor, processor.customImpulseResponses, id);
+        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
 
         factoryIrBox->setSelectedId (factoryIrBox->getNumItems(), juce::dontSendNotification);
         state.setProperty (StateKey::lastIr, customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
@@ -669,11 +650,7 @@ void CentralComponents::selectChosenImpulseResponse (const juce::File& chosen)
         // The bank's own response of this file, built from the same path at
         // 48000 Hz and already sized for the audio thread's blocks; the change
         // handler hands it over again.
-        if (id >= 1 && id <= (int) processor.customImpulseResponses.size())
-        {
-            auto untaken = processor.pendingImpulseResponse.handOver (processor.customImpulseResponses[(size_t) id - 1]);
-            untaken.reset();
-        }
+        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
 
         parameterState.state.setProperty (StateKey::customIr, chosen.getFullPathName(), nullptr);
         break;

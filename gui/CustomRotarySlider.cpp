@@ -209,13 +209,13 @@ void CustomRotarySlider::valueChanged()
     {
         title = "DECIMATE\n";
         if (! showOnly)
-            ToneBandGains::setFromThickness (processor->toneBandGains, (float) v);
+            ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::thickness, (float) v);
     }
     else if (parameterId == ID::presence)
     {
         title = "SCORCH\n";
         if (! showOnly)
-            ToneBandGains::setFromPresence (processor->toneBandGains, (float) v);
+            ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::presence, (float) v);
     }
     else if (parameterId == ID::noiseGate)
     {

@@ -107,6 +107,11 @@ EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::A
     setSize ((int) (designWidth * editorScale), (int) (designHeight * editorScale));
 }
 
+void EqAudioProcessorEditor::selectMainKnobButton (int index)
+{
+    centralComponents.clickButtonForSync (centralComponents.bottomButtons[index]);
+}
+
 EqAudioProcessorEditor::~EqAudioProcessorEditor()
 {
     if (audioProcessor.openEditor == this)

@@ -237,9 +237,7 @@ void PresetPanel::applyLoadedPresetState()
     parameters.state.setProperty (StateKey::currentMainKnobId, ID::ampGain, nullptr);
     processor->updateMainKnobSelection();
 
-    const auto thickness = parameters.getRawParameterValue ("thickness")->load();
-    const auto presence = parameters.getRawParameterValue ("presence")->load();
-    ToneBandGains::setFromTone (processor->toneBandGains, thickness, presence);
+    processor->setToneBandsFromParameters();
 
     const bool factoryTouchedLast = parameters.state.getProperty (StateKey::lastTouchedDropdown, false);
     processor->lastTouchedIrBox = factoryTouchedLast ? &processor->factoryIrBox : &processor->customIrBox;

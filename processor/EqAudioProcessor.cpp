@@ -1,7 +1,5 @@
 #include "processor/EqAudioProcessor.h"
 
-#include "gui/EqAudioProcessorEditor.h"
-
 #include <cmath>
 
 namespace
@@ -94,20 +92,6 @@ bool EqAudioProcessor::producesMidi() const
 bool EqAudioProcessor::isMidiEffect() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* EqAudioProcessor::createEditor()
-{
-    // Only the standalone application's own window switches to the native
-    // title bar; a plug-in never touches the host's windows.
-    if (wrapperType == wrapperType_Standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
-        if (auto* applicationWindow = juce::TopLevelWindow::getTopLevelWindow (0))
-            applicationWindow->setUsingNativeTitleBar (true);
-
-    // The editor reads the state as it is built.
-    const juce::ScopedLock stateAccess (stateLock);
-    openEditor = new EqAudioProcessorEditor (*this, parameterState);
-    return openEditor;
 }
 
 bool EqAudioProcessor::hasEditor() const

@@ -35,7 +35,7 @@
 #include <memory>
 #include <vector>
 
-class EqAudioProcessorEditor;
+class MainKnobTarget;
 
 // The system's one audio processor, which the standalone shell and the plug-in
 // wrappers create through createPluginFilter() and drive through the
@@ -76,6 +76,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
+    // Defined beside the editor (gui/EditorFactory.cpp).
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
@@ -174,10 +175,21 @@ public:
     // selection in "lastIR" and "lastTouchedDropdown".
     void selectFactoryImpulseResponse (int id);
 
-    // Hands the impulse response of box's selected item (factoryIrBox or
-    // customIrBox) to the audio thread and switches the stage on, or switches it
-    // off when the item selects none.
-    void handOverSelectedImpulseResponse (juce::ComboBox& box);
+    // The one hand-over of an impulse response to the audio thread, for every
+    // route: the lists, the knob, the follower, a preset and a restore. Hands
+    // response over and switches the stage on; a null response switches the
+    // stage off and leaves the slot as it is, or, with withdrawUntaken, also
+    // takes back what the audio thread has not taken yet. What the audio
+    // thread had not taken yet is released here. Any thread but the audio
+    // thread (holding stateLock).
+    void handOverImpulseResponse (std::shared_ptr<dsp::ImpulseResponse> response, bool withdrawUntaken = false);
+
+    using ImpulseResponseBank = std::vector<std::shared_ptr<dsp::ImpulseResponse>>;
+    // The response of list item id (1-based) of bank; null for "Off", no
+    // selection or an id past the bank.
+    static std::shared_ptr<dsp::ImpulseResponse> itemResponse (const ImpulseResponseBank& bank, int id);
+    // factoryImpulseResponses for factoryIrBox, customImpulseResponses for customIrBox.
+    const ImpulseResponseBank& bankOf (const juce::ComboBox& box) const;
 
     //==============================================================================
     // Keeping the audio path in line with the state (message thread).
@@ -196,8 +208,11 @@ public:
     // syncAudioPathWithState() in its parts. The model and the tone band gains,
     // any thread (holding stateLock):
     void syncModelAndToneWithState();
+    // The tone band gains from "thickness" and "presence", as a preset or a
+    // restore leaves them.
+    void setToneBandsFromParameters();
     // The rest, on the message thread: the lists, and the impulse response
-    // through them; the follower takes the values as handled.
+    // through them.
     void syncListsWithState();
     // What syncListsWithState() will hand over for a factory item or "Off" in
     // "lastIR", handed over now, without the lists: any thread (holding
@@ -229,7 +244,7 @@ public:
     // The editor that createEditor() built, until it goes: the active editor,
     // found without JUCE's getActiveEditor(), whose lock JUCE holds while it
     // has the editor built, which takes stateLock. Message thread.
-    EqAudioProcessorEditor* openEditor = nullptr;
+    MainKnobTarget* openEditor = nullptr;
 
     //==============================================================================
     // Factory content installer (message thread).
@@ -257,7 +272,7 @@ public:
     juce::CriticalSection stateLock;
 
     std::vector<std::shared_ptr<neural::DSP>> ampModels; // filled once, never changed
-    std::vector<std::shared_ptr<dsp::ImpulseResponse>> factoryImpulseResponses; // filled once
+    ImpulseResponseBank factoryImpulseResponses; // filled once
 
     PendingSlot<neural::DSP> pendingAmpModel; // [audio] hand-over slot
     PendingSlot<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] hand-over slot
@@ -270,7 +285,7 @@ public:
     std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
     juce::CriticalSection ampModelSelectionLock; // held by selectAmpModel()
     std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
-    std::vector<std::shared_ptr<dsp::ImpulseResponse>> customImpulseResponses; // replaced whole by each scan
+    ImpulseResponseBank customImpulseResponses; // replaced whole by each scan
     juce::ComboBox factoryIrBox;
     juce::ComboBox customIrBox;
 
@@ -366,6 +381,10 @@ public:
     // Destroyed before nearly everything: its worker and its deliveries stop
     // before anything they touch goes.
     CustomIrScanner customIrScanner;
+
+    // True when the change handler that an open editor installs on box will
+    // take a selection over: it changed since idBefore.
+    static bool listHandlerTakesOver (const juce::ComboBox& box, int idBefore);
 
 private:
     // The state tree as the constructor left it; a restore or a preset puts

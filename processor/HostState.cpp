@@ -141,6 +141,9 @@ void EqAudioProcessor::followRestoredState()
     if (customFolder != juce::File() && customFolder.isDirectory())
         scanCustomIrFolder (customFolder);
 
+    // The restored values reach the audio path here and at the restore
+    // itself: the follower takes them as handled.
+    parameterFollower.adoptCurrentValues();
     // A custom impulse response once the rescanned bank is in.
     syncListsWithState();
 }

@@ -110,11 +110,7 @@ void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
         return;
     }
 
-    // The file is gone: no response until the next selection. Whatever the
-    // audio thread had not taken yet is released here.
-    afterCustomIrScan ([this] {
-        auto untaken = pendingImpulseResponse.handOver (nullptr);
-        untaken.reset();
-        irEnabled = false;
-    });
+    // The file is gone: no response until the next selection, not even one
+    // the audio thread has not taken yet.
+    afterCustomIrScan ([this] { handOverImpulseResponse (nullptr, true); });
 }

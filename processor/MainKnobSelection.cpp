@@ -1,6 +1,6 @@
 #include "processor/EqAudioProcessor.h"
 
-#include "gui/EqAudioProcessorEditor.h"
+#include "processor/MainKnobTarget.h"
 
 namespace
 {
@@ -37,6 +37,5 @@ void EqAudioProcessor::updateMainKnobSelection()
         return;
 
     mainKnobIndex = index;
-    auto& surface = editor->centralComponents;
-    surface.clickButtonForSync (surface.bottomButtons[index]);
+    editor->selectMainKnobButton (index);
 }

@@ -55,9 +55,9 @@ void ParameterFollower::followChanges()
     const auto gains = readToneBandGains();
     const bool thicknessBandsMoved = gains[0] != seenToneBandGains[0] || gains[1] != seenToneBandGains[1];
     if (current.thickness != handled.thickness && ! thicknessBandsMoved)
-        ToneBandGains::setFromThickness (processor.toneBandGains, current.thickness);
+        ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::thickness, current.thickness);
     if (current.presence != handled.presence && gains[2] == seenToneBandGains[2])
-        ToneBandGains::setFromPresence (processor.toneBandGains, current.presence);
+        ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, current.presence);
 
     // The factory list's handler writes "ir selection" when the list changes
     // ("Off" and the last items write 15), and the knob changes the list when

@@ -161,7 +161,8 @@ TEST_F (AudioPathSyncTest, hostChangeAfterAPresetMovesOnFromThePresetsBands)
     tree.getChildWithProperty ("id", "thickness").setProperty ("value", 3.0f, nullptr);
     tree.getChildWithProperty ("id", "presence").setProperty ("value", -2.0f, nullptr);
     processor->parameterState.replaceState (tree);
-    ToneBandGains::setFromTone (processor->toneBandGains, 3.0f, -2.0f);
+    ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::thickness, 3.0f);
+    ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::presence, -2.0f);
 
     runMessageLoop();
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, -4.0f }));

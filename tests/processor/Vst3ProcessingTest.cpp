@@ -366,7 +366,8 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
               editorSets (processor, "amp gain", 8.5f);
               editorSets (processor, "thickness", 2.0f);
               processor.selectAmpModel();
-              ToneBandGains::setFromTone (processor.toneBandGains, 2.0f, 0.0f);
+              ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::thickness, 2.0f);
+              ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, 0.0f);
               editorHandsOverFactoryResponse (processor, 7);
           } },
         { "host change of amp gain",
@@ -383,7 +384,7 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
           [] (EqAudioProcessor& processor) {
               editorSets (processor, "presence", 4.0f);
               const auto presence = processor.parameterState.getRawParameterValue ("presence")->load();
-              ToneBandGains::setFromPresence (processor.toneBandGains, presence);
+              ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, presence);
           } },
     };
 

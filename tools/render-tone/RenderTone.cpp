@@ -58,9 +58,9 @@ bool selectState (EqAudioProcessor& processor)
     processor.selectFactoryImpulseResponse (3);
 
     setParameter (processor, "thickness", 3.0f);
-    ToneBandGains::setFromThickness (processor.toneBandGains, 3.0f);
+    ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::thickness, 3.0f);
     setParameter (processor, "presence", -2.0f);
-    ToneBandGains::setFromPresence (processor.toneBandGains, -2.0f);
+    ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, -2.0f);
 
     setParameter (processor, "reverb", 0.4f);
     setParameter (processor, "noise gate", -60.0f);
