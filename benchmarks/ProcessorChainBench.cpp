@@ -3,6 +3,7 @@
 
 #include "processor/EqAudioProcessor.h"
 #include "tests/support/ProcessorParameters.h"
+#include "tests/support/ProcessorStages.h"
 
 #include <cmath>
 #include <cstdint>
@@ -134,13 +135,13 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
     chain.warmUp();
 
     auto& processor = *chain.processor;
-    processor.previousAmpModel = processor.ampModels[fadingModelIndex];
+    ProcessorStages::ampModel (processor).previousAmpModel = processor.ampModels[fadingModelIndex];
     processor.requestAmpCrossfade();
 
     for (auto _ : state)
     {
-        if (processor.crossfadePosition + (unsigned int) blockSize >= processor.crossfadeLength)
-            processor.crossfadePosition = 0;
+        if (ProcessorStages::ampModel (processor).crossfadePosition + (unsigned int) blockSize >= ProcessorStages::ampModel (processor).crossfadeLength)
+            ProcessorStages::ampModel (processor).crossfadePosition = 0;
         chain.processNextBlock();
     }
 

@@ -36,7 +36,7 @@ EqAudioProcessor::EqAudioProcessor()
     loadAmpModelBank();
 
     pendingAmpModel.handOver (ampModels.front());
-    previousAmpModel = ampModels.front();
+    ampModelStage.previousAmpModel = ampModels.front();
 
     factoryImpulseResponses.resize ((size_t) factoryImpulseResponseCount);
     for (int n = 1; n <= factoryImpulseResponseCount; ++n)

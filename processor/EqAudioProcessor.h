@@ -347,25 +347,6 @@ private:
     OutputMeterStage outputMeterStage { outputLevelDb };
 
 public:
-    // What the stages hold, under the names that the constructor, the editor
-    // and the tests use. [audio-only]
-    // 140, 400, 5750 Hz (tone bands), then 120, 200, 116 Hz (fixed).
-    std::array<dsp::PeakingBand, 6>& toneBands { toneStage.toneBands };
-    ReverbOwner& reverbState { reverbStage.reverbState };
-    std::shared_ptr<neural::DSP>& activeAmpModel { ampModelStage.activeAmpModel };
-    std::shared_ptr<neural::DSP>& previousAmpModel { ampModelStage.previousAmpModel }; // set at construction
-    std::shared_ptr<dsp::ImpulseResponse>& activeImpulseResponse { cabinetStage.activeImpulseResponse };
-    std::unique_ptr<double[]>& irInputChannel { cabinetStage.irInputChannel }; // maxBlockSize doubles
-    std::array<double*, 1>& irInputChannelPointers { cabinetStage.irInputChannelPointers };
-    unsigned int& crossfadePosition { ampModelStage.crossfadePosition };
-    unsigned int& crossfadeLength { ampModelStage.crossfadeLength };
-    unsigned int& fadeInLength { fadeInStage.fadeInLength };
-    dsp::CrossfadeLowpass& crossfadeLowpass { ampModelStage.crossfadeLowpass };
-    // Left and right wet rings of the reverb.
-    std::array<std::unique_ptr<float[]>, 2>& reverbRings { reverbStage.reverbRings };
-    int& reverbReadIndex { reverbStage.reverbReadIndex };
-    int& reverbWriteIndex { reverbStage.reverbWriteIndex };
-
     // Custom impulse responses of earlier scans that the audio thread may still
     // hold. The message thread keeps a reference to each until it is the only
     // one left, so the audio thread never frees an impulse response.
@@ -381,10 +362,6 @@ public:
     // Destroyed before nearly everything: its worker and its deliveries stop
     // before anything they touch goes.
     CustomIrScanner customIrScanner;
-
-    // True when the change handler that an open editor installs on box will
-    // take a selection over: it changed since idBefore.
-    static bool listHandlerTakesOver (const juce::ComboBox& box, int idBefore);
 
 private:
     // The state tree as the constructor left it; a restore or a preset puts
@@ -405,6 +382,10 @@ private:
     // properties written into the live tree.
     void followOffThreadSave();
 
+    // True when the change handler that an open editor installs on box will
+    // take a selection over: it changed since idBefore.
+    static bool listHandlerTakesOver (const juce::ComboBox& box, int idBefore);
+
     // The live tree that the last save off the message thread saw.
     juce::ValueTree treeSavedOffMessageThread;
 
@@ -415,6 +396,9 @@ private:
 
     // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& blockParameters);
+
+    // The tests' and the benchmarks' one way to the stages (tests/support).
+    friend struct ProcessorStages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)
 };

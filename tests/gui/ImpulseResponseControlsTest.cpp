@@ -1,4 +1,5 @@
 #include "SurfaceTestSupport.h"
+#include "tests/support/ProcessorStages.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -134,7 +135,7 @@ TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilence
 
     chooseCustomFile ("Cab.wav", 5);
     const auto throughCab = renderPeak();
-    EXPECT_EQ (processor->activeImpulseResponse, processor->customImpulseResponses[2]);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->customImpulseResponses[2]);
     EXPECT_GT (throughCab, 1.0e-4f);
 
     processor->customIrBox.setSelectedId (2, juce::sendNotificationAsync);

@@ -1,4 +1,5 @@
 #include "SurfaceTestSupport.h"
+#include "tests/support/ProcessorStages.h"
 
 #include <array>
 #include <cmath>
@@ -471,15 +472,15 @@ TEST_F (PresetStrip, theRenderedToneChangesWithTheChosenPreset)
 
     choose (strip().factoryPresetBox, "Lushness");
     const auto lushness = render();
-    EXPECT_EQ (processor->activeImpulseResponse, processor->factoryImpulseResponses[14]);
-    EXPECT_FLOAT_EQ (processor->toneBands[2].gainDb, 6.0f);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[14]);
+    EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[2].gainDb, 6.0f);
 
     choose (strip().factoryPresetBox, "Planet Crusher");
     const auto planetCrusher = render();
     // Planet Crusher: amp 2 at gain 6.0 (model 29), thickness 1.2, presence -0.8, impulse response 7.
     EXPECT_EQ (processor->ampModelIndex.load(), 29);
-    EXPECT_EQ (processor->activeAmpModel, processor->ampModels[29]);
-    EXPECT_EQ (processor->activeImpulseResponse, processor->factoryImpulseResponses[6]);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, processor->ampModels[29]);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[6]);
     // The parameter's value comes back through its normalised range.
     EXPECT_NEAR (processor->toneBandGains[2].load(), -1.6f, 1.0e-5f);
 

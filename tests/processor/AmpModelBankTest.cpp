@@ -2,6 +2,7 @@
 
 #include "neural/wavenet/WaveNet.h"
 #include "processor/AmpModelFile.h"
+#include "tests/support/ProcessorStages.h"
 
 #include <cmath>
 #include <string>
@@ -273,7 +274,7 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
 
-    EXPECT_EQ (processor->activeAmpModel, second);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, second);
     EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
     EXPECT_EQ (first.use_count(), 1);
     processor->releaseResources();
@@ -287,7 +288,7 @@ TEST_F (AmpModelBankTest, selectingTheModelChosenLastChangesNothing)
     const auto& chosen = processor->ampModels[4];
 
     // Playing: model 0, which the first block took over.
-    processor->activeAmpModel = processor->pendingAmpModel.takeOver();
+    ProcessorStages::ampModel (*processor).activeAmpModel = processor->pendingAmpModel.takeOver();
     processor->selectAmpModel();
     EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
     EXPECT_LT (ampSmooth.getValue(), 0.5f);

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "tests/support/ProcessorStages.h"
 
 namespace
 {
@@ -46,8 +47,8 @@ TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendin
         EXPECT_NE (processor->ampModels[index], nullptr) << "bank entry " << index;
 
     EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[0]);
-    EXPECT_EQ (processor->previousAmpModel, processor->ampModels[0]);
-    EXPECT_EQ (processor->activeAmpModel, nullptr);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).previousAmpModel, processor->ampModels[0]);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, nullptr);
     EXPECT_EQ (processor->ampModelIndex.load(), 0);
 }
 
@@ -109,7 +110,7 @@ TEST_F (ProcessorConstructionTest, userInterfaceStateStartsAtItsInitialValues)
         EXPECT_FLOAT_EQ (gain.load(), 0.0f);
 
     EXPECT_NE (processor->presetManager, nullptr);
-    EXPECT_NE (processor->reverbState, nullptr);
+    EXPECT_NE (ProcessorStages::reverb (*processor).reverbState, nullptr);
 }
 
 TEST_F (ProcessorConstructionTest, audioPathStorageIsAllocatedAndSilent)
@@ -120,22 +121,22 @@ TEST_F (ProcessorConstructionTest, audioPathStorageIsAllocatedAndSilent)
         EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (double x) { return x == 0.0; }));
     }
 
-    ASSERT_NE (processor->irInputChannel, nullptr);
-    EXPECT_EQ (processor->irInputChannelPointers[0], processor->irInputChannel.get());
-    for (const auto& ring : processor->reverbRings)
+    ASSERT_NE (ProcessorStages::cabinet (*processor).irInputChannel, nullptr);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).irInputChannelPointers[0], ProcessorStages::cabinet (*processor).irInputChannel.get());
+    for (const auto& ring : ProcessorStages::reverb (*processor).reverbRings)
     {
         ASSERT_NE (ring, nullptr);
         EXPECT_TRUE (std::all_of (ring.get(), ring.get() + 8192, [] (float x) { return x == 0.0f; }));
     }
-    EXPECT_EQ (processor->reverbReadIndex, 0);
+    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, 0);
 
     const float expectedGainsDb[] = { 0.0f, 0.0f, 0.0f, 2.56f, -0.4f, 0.67f };
     const float expectedCentresHz[] = { 140.0f, 400.0f, 5750.0f, 120.0f, 200.0f, 116.0f };
     for (size_t band = 0; band < 6; ++band)
     {
-        EXPECT_FLOAT_EQ (processor->toneBands[band].gainDb, expectedGainsDb[band]);
-        EXPECT_FLOAT_EQ (processor->toneBands[band].centreHz, expectedCentresHz[band]);
-        EXPECT_FLOAT_EQ (processor->toneBands[band].sampleRate, 48000.0f);
+        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].gainDb, expectedGainsDb[band]);
+        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].centreHz, expectedCentresHz[band]);
+        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].sampleRate, 48000.0f);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "tests/support/ProcessorStages.h"
 
 #include <atomic>
 #include <cmath>
@@ -109,16 +110,16 @@ TEST_F (SignalChainTest, prepareDerivesTheLengthsOfTheChainsOwnRateAtEveryHostRa
     {
         SCOPED_TRACE (juce::String (hostRate) + " Hz");
         processor->prepareToPlay (hostRate, 512);
-        EXPECT_EQ (processor->crossfadeLength, 9600u);
-        EXPECT_EQ (processor->fadeInLength, 24000u);
-        EXPECT_EQ (processor->reverbWriteIndex, 1680);
-        EXPECT_EQ (processor->reverbReadIndex, 0);
-        EXPECT_NEAR (processor->crossfadeLowpass.b0, 0.16591f, 1e-4f);
-        EXPECT_EQ (processor->crossfadeLowpass.b1, processor->crossfadeLowpass.b0);
-        EXPECT_NEAR (processor->crossfadeLowpass.a1, -0.66818f, 1e-4f);
+        EXPECT_EQ (ProcessorStages::ampModel (*processor).crossfadeLength, 9600u);
+        EXPECT_EQ (ProcessorStages::fadeIn (*processor).fadeInLength, 24000u);
+        EXPECT_EQ (ProcessorStages::reverb (*processor).reverbWriteIndex, 1680);
+        EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, 0);
+        EXPECT_NEAR (ProcessorStages::ampModel (*processor).crossfadeLowpass.b0, 0.16591f, 1e-4f);
+        EXPECT_EQ (ProcessorStages::ampModel (*processor).crossfadeLowpass.b1, ProcessorStages::ampModel (*processor).crossfadeLowpass.b0);
+        EXPECT_NEAR (ProcessorStages::ampModel (*processor).crossfadeLowpass.a1, -0.66818f, 1e-4f);
         EXPECT_EQ (processor->getInputLevelDb(), -100.0f);
         EXPECT_EQ (processor->getOutputLevelDb(), -100.0f);
-        for (const auto& band : processor->toneBands)
+        for (const auto& band : ProcessorStages::tone (*processor).toneBands)
             EXPECT_EQ (band.sampleRate, 48000.0f);
 
         // Only the conversion's delay is reported, under a millisecond.
@@ -253,7 +254,7 @@ TEST_F (SignalChainTest, gateOpensOnALoudNoteWithinTheFirstBlockAfterPreparing)
 TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
 {
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    processor->previousAmpModel = oldModel;
+    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
     prepare (2);
     useModel (oldModel);
     process (constant (2, 512, 0.0f));
@@ -269,7 +270,7 @@ TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
     EXPECT_EQ (oldModel->blocks, 1 + 18);
     process (constant (2, 512, 0.1f));
     EXPECT_FALSE (ampSmooth());
-    EXPECT_EQ (processor->previousAmpModel, newModel);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).previousAmpModel, newModel);
 
     // Only the active model runs after the fade.
     process (constant (2, 512, 0.1f));
@@ -281,7 +282,7 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
 {
     // Old model silent, new model unity: the model output rises with the fade position.
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    processor->previousAmpModel = oldModel;
+    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1, 48000.0, 4800);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
@@ -301,7 +302,7 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
 
 TEST_F (SignalChainTest, emptyPreviousSlotFadesInFromSilence)
 {
-    processor->previousAmpModel.reset();
+    ProcessorStages::ampModel (*processor).previousAmpModel.reset();
     prepare (1);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
@@ -315,7 +316,7 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
 {
     // Re-selected before the fade began: nothing to fade, so the fade ends at once.
     auto model = std::make_shared<CountingModel>();
-    processor->previousAmpModel = model;
+    ProcessorStages::ampModel (*processor).previousAmpModel = model;
     prepare (1, 48000.0, 4800);
     useModel (model);
     process (constant (1, 512, 0.1f));
@@ -361,7 +362,7 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     processor->addListener (&recorder);
 
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    processor->previousAmpModel = oldModel;
+    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
@@ -492,14 +493,14 @@ TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
     processor->toneBandGains[2].store (-4.0f);
 
     process (constant (2, 512, 0.0f));
-    EXPECT_EQ (processor->toneBands[0].gainDb, 3.0f);
-    EXPECT_EQ (processor->toneBands[2].gainDb, -4.0f);
+    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[0].gainDb, 3.0f);
+    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[2].gainDb, -4.0f);
     // Two steps per stereo frame of the 9600-step ramp.
-    EXPECT_NEAR (processor->toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
+    EXPECT_NEAR (ProcessorStages::tone (*processor).toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
 
     for (int block = 0; block < 9; ++block)
         process (constant (2, 512, 0.0f));
-    EXPECT_EQ (processor->toneBands[1].gainDb, 6.0f);
+    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[1].gainDb, 6.0f);
 }
 
 TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
@@ -511,17 +512,17 @@ TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
     process (tone (2, 4096, 4096));
 
     setParameter ("reverb", 0.0f);
-    const auto readIndex = processor->reverbReadIndex;
-    const auto writeIndex = processor->reverbWriteIndex;
+    const auto readIndex = ProcessorStages::reverb (*processor).reverbReadIndex;
+    const auto writeIndex = ProcessorStages::reverb (*processor).reverbWriteIndex;
     for (int block = 0; block < 40; ++block)
         process (constant (2, 2048, 0.0f));
-    EXPECT_EQ (processor->reverbReadIndex, readIndex);
-    EXPECT_EQ (processor->reverbWriteIndex, writeIndex);
+    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, readIndex);
+    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbWriteIndex, writeIndex);
 
     // Back up: the first samples heard are what the rings held between the two positions.
     std::vector<float> held (256);
     for (size_t i = 0; i < held.size(); ++i)
-        held[i] = processor->reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
+        held[i] = ProcessorStages::reverb (*processor).reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
     setParameter ("reverb", 0.6f);
     const auto raised = process (constant (2, 256, 0.0f));
     float largest = 0.0f;
