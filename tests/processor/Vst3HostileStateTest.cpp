@@ -1,3 +1,5 @@
+#include "HostedBundleTest.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -19,26 +21,14 @@ using vexmire::test::setComponentState;
 // The built bundle, hosted the way a VST3 host loads it, handed states that a
 // careless or hostile host could hand it, through the component's own
 // interface. A state refused leaves the instance with the state it had.
-class Vst3HostileStateTest : public ::testing::Test
+class Vst3HostileStateTest : public HostedBundleTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        format = std::make_unique<juce::VST3PluginFormat>();
-        format->findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
-    }
-
-    static void TearDownTestSuite()
-    {
-        descriptions.clear();
-        format.reset();
-        juceInitialiser.reset();
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ (descriptions.size(), 1) << VEXMIRE_VST3_BUNDLE;
+        HostedBundleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         juce::String error;
         instance = format->createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
         ASSERT_NE (instance, nullptr) << error;
@@ -80,15 +70,8 @@ protected:
         instance->releaseResources();
     }
 
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    static std::unique_ptr<juce::VST3PluginFormat> format;
-    static juce::OwnedArray<juce::PluginDescription> descriptions;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
-
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3HostileStateTest::juceInitialiser;
-std::unique_ptr<juce::VST3PluginFormat> Vst3HostileStateTest::format;
-juce::OwnedArray<juce::PluginDescription> Vst3HostileStateTest::descriptions;
 
 TEST_F (Vst3HostileStateTest, deeplyNestedStatesAreRefusedAndTheStateBeforeStays)
 {

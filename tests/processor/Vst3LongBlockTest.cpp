@@ -3,6 +3,8 @@
 // hosting would keep to the announced size.
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 
+#include "HostedBundleTest.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -146,33 +148,10 @@ private:
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
 };
 
-class Vst3LongBlockTest : public ::testing::Test
+class Vst3LongBlockTest : public HostedBundleTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        format = std::make_unique<juce::VST3PluginFormat>();
-        format->findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
-    }
-
-    static void TearDownTestSuite()
-    {
-        descriptions.clear();
-        format.reset();
-        juceInitialiser.reset();
-    }
-
-    void SetUp() override { ASSERT_EQ (descriptions.size(), 1) << VEXMIRE_VST3_BUNDLE; }
-
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    static std::unique_ptr<juce::VST3PluginFormat> format;
-    static juce::OwnedArray<juce::PluginDescription> descriptions;
 };
-
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3LongBlockTest::juceInitialiser;
-std::unique_ptr<juce::VST3PluginFormat> Vst3LongBlockTest::format;
-juce::OwnedArray<juce::PluginDescription> Vst3LongBlockTest::descriptions;
 
 TEST_F (Vst3LongBlockTest, blockLongerThanPreparedSoundsAsPreparedSizeBlocks)
 {

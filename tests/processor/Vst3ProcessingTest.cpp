@@ -1,3 +1,5 @@
+#include "HostedBundleTest.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -46,33 +48,9 @@ Channels pluckedTone (double sampleRate)
 // The built bundle, hosted the way a VST3 host loads it. Every instance builds
 // a whole processor, so the suite looks the bundle up once and keeps the number
 // of instances small.
-class Vst3ProcessingTest : public ::testing::Test
+class Vst3ProcessingTest : public HostedBundleTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        format = std::make_unique<juce::VST3PluginFormat>();
-        format->findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
-    }
-
-    static void TearDownTestSuite()
-    {
-        descriptions.clear();
-        format.reset();
-        juceInitialiser.reset();
-    }
-
-    void SetUp() override { ASSERT_EQ (descriptions.size(), 1) << VEXMIRE_VST3_BUNDLE; }
-
-    static std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize)
-    {
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
     static juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, const juce::String& name)
     {
         for (auto* candidate : instance.getParameters())
@@ -108,15 +86,7 @@ protected:
         instance->releaseResources();
         return output;
     }
-
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    static std::unique_ptr<juce::VST3PluginFormat> format;
-    static juce::OwnedArray<juce::PluginDescription> descriptions;
 };
-
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3ProcessingTest::juceInitialiser;
-std::unique_ptr<juce::VST3PluginFormat> Vst3ProcessingTest::format;
-juce::OwnedArray<juce::PluginDescription> Vst3ProcessingTest::descriptions;
 
 TEST_F (Vst3ProcessingTest, pluckedToneComesOutAudibleAndTheSameInEveryBlockSize)
 {

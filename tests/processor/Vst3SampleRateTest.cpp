@@ -1,3 +1,5 @@
+#include "HostedBundleTest.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -149,25 +151,9 @@ juce::MemoryBlock sessionChunk (int ampNumber, float gain, int cabinet, float re
     return chunk;
 }
 
-class Vst3SampleRateTest : public ::testing::Test
+class Vst3SampleRateTest : public HostedBundleTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        format = std::make_unique<juce::VST3PluginFormat>();
-        format->findAllTypesForFile (descriptions, VEXMIRE_VST3_BUNDLE);
-    }
-
-    static void TearDownTestSuite()
-    {
-        descriptions.clear();
-        format.reset();
-        juceInitialiser.reset();
-    }
-
-    void SetUp() override { ASSERT_EQ (descriptions.size(), 1) << VEXMIRE_VST3_BUNDLE; }
-
     // A new instance at sampleRate in the session of chunk, prepared and past
     // its preroll.
     static std::unique_ptr<juce::AudioPluginInstance> openSession (double sampleRate, const juce::MemoryBlock& chunk)
@@ -208,15 +194,7 @@ protected:
         }
         return output;
     }
-
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    static std::unique_ptr<juce::VST3PluginFormat> format;
-    static juce::OwnedArray<juce::PluginDescription> descriptions;
 };
-
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3SampleRateTest::juceInitialiser;
-std::unique_ptr<juce::VST3PluginFormat> Vst3SampleRateTest::format;
-juce::OwnedArray<juce::PluginDescription> Vst3SampleRateTest::descriptions;
 
 TEST_F (Vst3SampleRateTest, everyHostRateSoundsAsAt48kHz)
 {
@@ -314,6 +292,10 @@ TEST_F (Vst3SampleRateTest, reportedLatencyIsTheDelayTheRateAddsOver48kHz)
         SCOPED_TRACE (juce::String (rate) + " Hz");
         auto instance = openSession (rate, chunk);
         ASSERT_NE (instance, nullptr);
+        // The plug-in learns its delay when the host activates it, after the
+        // host has asked for it; the host hears of the change through a restart
+        // request that the plug-in's own message thread posts to the host's.
+        EXPECT_TRUE (runHostLoopUntil ([&] { return instance->getLatencySamples() != 0; }));
         const auto arrival = arrivalSeconds (render (*instance, click (rate, seconds, clickSeconds)), rate, clickSeconds);
         const auto measured = (arrival - referenceArrival) * rate;
         EXPECT_NEAR (instance->getLatencySamples(), measured, 2.0);
