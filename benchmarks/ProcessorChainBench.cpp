@@ -4,6 +4,7 @@
 #include "processor/EqAudioProcessor.h"
 #include "tests/support/ProcessorParameters.h"
 #include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -55,8 +56,8 @@ struct PreparedChain
           input (pluckedTone (rate)),
           block (channelCount, blockSize)
     {
-        vexmire::test::setParameter (processor->parameterState, "noise gate", -60.0f);
-        vexmire::test::setParameter (processor->parameterState, "reverb", 0.3f);
+        vexmire::test::setParameter (processor->parameterState, ID::noiseGate, -60.0f);
+        vexmire::test::setParameter (processor->parameterState, ID::reverb, 0.3f);
 
         processor->pendingAmpModel.handOver (processor->ampModels[activeModelIndex]);
         processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
@@ -145,7 +146,7 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
         chain.processNextBlock();
     }
 
-    if (! (processor.parameterState.getRawParameterValue ("amp smooth")->load() >= 0.5f))
+    if (! (processor.parameterState.getRawParameterValue (ID::ampSmooth)->load() >= 0.5f))
         state.SkipWithError ("the cross-fade ended during the run");
     state.SetItemsProcessed (state.iterations() * blockSize);
 }

@@ -2,6 +2,7 @@
 #include "RestoredSound.h"
 
 #include "processor/ToneBandGains.h"
+#include "processor/ParameterIds.h"
 
 #include <vector>
 
@@ -65,7 +66,7 @@ protected:
     }
 
     int selections() const { return processor->ampModelSelectionCount.load(); }
-    bool ampSmooth() { return parameter ("amp smooth").getValue() >= 0.5f; }
+    bool ampSmooth() { return parameter (ID::ampSmooth).getValue() >= 0.5f; }
 };
 
 TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
@@ -77,10 +78,10 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
         int index;
         int selections;
     } cases[] = {
-        { "amp gain", 6.5f, 11, 1 },
-        { "is amp 1", 0.0f, 19, 1 },
+        { ID::ampGain, 6.5f, 11, 1 },
+        { ID::isAmp1, 0.0f, 19, 1 },
         // Drives no model of its own: the model already chosen stays.
-        { "boost gain", 4.0f, 0, 0 },
+        { ID::boostGain, 4.0f, 0, 0 },
     };
 
     for (const auto& change : cases)
@@ -102,11 +103,11 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
 
 TEST_F (AudioPathSyncTest, selectionTheEditorMadeIsNotRepeated)
 {
-    editorSets ("is amp 1", 0.0f);
-    editorSets ("amp gain", 8.5f);
+    editorSets (ID::isAmp1, 0.0f);
+    editorSets (ID::ampGain, 8.5f);
     processor->selectAmpModel();
     ASSERT_EQ (selections(), 1);
-    parameter ("amp smooth").setValueNotifyingHost (0.0f);
+    parameter (ID::ampSmooth).setValueNotifyingHost (0.0f);
 
     runMessageLoop();
     EXPECT_EQ (selections(), 1);
@@ -122,9 +123,9 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsAsAPresetWould)
         float value;
         std::vector<float> gains;
     } cases[] = {
-        { "thickness", 3.0f, { 3.0f, 6.0f, 0.0f } },
-        { "presence", -6.0f, { 0.0f, 0.0f, -12.0f } },
-        { "presence", 6.0f, { 0.0f, 0.0f, 12.0f } },
+        { ID::thickness, 3.0f, { 3.0f, 6.0f, 0.0f } },
+        { ID::presence, -6.0f, { 0.0f, 0.0f, -12.0f } },
+        { ID::presence, 6.0f, { 0.0f, 0.0f, 12.0f } },
     };
 
     for (const auto& change : cases)
@@ -141,8 +142,8 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsAsAPresetWould)
 
 TEST_F (AudioPathSyncTest, toneTheHostSetSoundsTheSameAfterARestore)
 {
-    hostSets ("thickness", 3.0f);
-    hostSets ("presence", -2.0f);
+    hostSets (ID::thickness, 3.0f);
+    hostSets (ID::presence, -2.0f);
     // The follower carries both over on the message thread.
     const auto end = juce::Time::getMillisecondCounter() + 5000;
     while (gains()[2] == 0.0f && juce::Time::getMillisecondCounter() < end)
@@ -158,8 +159,8 @@ TEST_F (AudioPathSyncTest, hostChangeAfterAPresetMovesOnFromThePresetsBands)
 {
     // What the preset strip does: the tree replaced, then its own mapping.
     auto tree = processor->parameterState.copyState();
-    tree.getChildWithProperty ("id", "thickness").setProperty ("value", 3.0f, nullptr);
-    tree.getChildWithProperty ("id", "presence").setProperty ("value", -2.0f, nullptr);
+    tree.getChildWithProperty ("id", ID::thickness).setProperty ("value", 3.0f, nullptr);
+    tree.getChildWithProperty ("id", ID::presence).setProperty ("value", -2.0f, nullptr);
     processor->parameterState.replaceState (tree);
     ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::thickness, 3.0f);
     ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::presence, -2.0f);
@@ -168,20 +169,20 @@ TEST_F (AudioPathSyncTest, hostChangeAfterAPresetMovesOnFromThePresetsBands)
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, -4.0f }));
 
     // A later host change is followed again, by the same mapping.
-    hostSets ("presence", 2.0f);
+    hostSets (ID::presence, 2.0f);
     runMessageLoop();
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, 4.0f }));
 }
 
 TEST_F (AudioPathSyncTest, hostChangeOfIrSelectionSelectsAndRecordsTheFactoryResponse)
 {
-    hostSets ("ir selection", 4.0f);
+    hostSets (ID::irSelection, 4.0f);
     runMessageLoop();
 
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[4]);
     EXPECT_TRUE (processor->irEnabled.load());
-    EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastIR"), 5);
+    EXPECT_EQ ((int) processor->parameterState.state.getProperty (StateKey::lastIr), 5);
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
 }
 
@@ -191,7 +192,7 @@ TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
     int handled = 0;
     processor->factoryIrBox.onChange = [&] { ++handled; };
 
-    hostSets ("ir selection", 9.0f);
+    hostSets (ID::irSelection, 9.0f);
     runMessageLoop();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 10);
     EXPECT_EQ (handled, 1);
@@ -200,7 +201,7 @@ TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
     // The handler's own write of "ir selection" for "Vexmire 18" (limited to
     // 15) is no host change: the list keeps 18.
     processor->factoryIrBox.setSelectedId (18, juce::dontSendNotification);
-    editorSets ("ir selection", 15.0f);
+    editorSets (ID::irSelection, 15.0f);
     runMessageLoop();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 18);
     EXPECT_EQ (handled, 1);
@@ -229,8 +230,8 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
     {
         SCOPED_TRACE ("lastIR " + juce::String (entry.lastIr));
         processor = std::make_unique<EqAudioProcessor>();
-        restoreState ({ { "lastIR", entry.lastIr }, { "customIR", custom.folder.getChildFile ("a.wav").getFullPathName() } },
-                      { { "is amp 1", 0.0f }, { "amp gain", 8.5f }, { "thickness", 3.0f }, { "presence", -2.0f } });
+        restoreState ({ { StateKey::lastIr, entry.lastIr }, { StateKey::customIr, custom.folder.getChildFile ("a.wav").getFullPathName() } },
+                      { { ID::isAmp1, 0.0f }, { ID::ampGain, 8.5f }, { ID::thickness, 3.0f }, { ID::presence, -2.0f } });
 
         // Before any message: a host may bounce straight away.
         EXPECT_EQ (processor->ampModelIndex.load(), 34);
@@ -257,7 +258,7 @@ TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
 {
     int handled = 0;
     processor->factoryIrBox.onChange = [&] { ++handled; };
-    restoreState ({ { "lastIR", 7 } }, {});
+    restoreState ({ { StateKey::lastIr, 7 } }, {});
 
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
     runMessageLoop();
@@ -265,7 +266,7 @@ TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
 
     // A second restore of the same selection sends no notification, so the
     // processor hands the response over itself.
-    restoreState ({ { "lastIR", 7 } }, {});
+    restoreState ({ { StateKey::lastIr, 7 } }, {});
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[6]);
     runMessageLoop();
     EXPECT_EQ (handled, 1);
@@ -276,7 +277,7 @@ TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterr
     // A real amp model: a fade of a model into itself would disturb its history.
     const auto render = [this] (bool reselect) {
         processor = std::make_unique<EqAudioProcessor>();
-        hostSets ("amp gain", 6.0f);
+        hostSets (ID::ampGain, 6.0f);
         runMessageLoop();
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
@@ -296,7 +297,7 @@ TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterr
                 processor->selectAmpModel();
             if (reselect && index == 40)
             {
-                hostSets ("boost gain", 3.0f);
+                hostSets (ID::boostGain, 3.0f);
                 runMessageLoop();
             }
 

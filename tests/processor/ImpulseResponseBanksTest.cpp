@@ -3,6 +3,7 @@
 #include "dsp/IrSampleData.h"
 #include "processor/EmbeddedResource.h"
 #include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -65,7 +66,7 @@ protected:
 
     void setCustomIr (const juce::String& path)
     {
-        processor->parameterState.state.setProperty ("customIR", path, nullptr);
+        processor->parameterState.state.setProperty (StateKey::customIr, path, nullptr);
     }
 
     int factoryChanges = 0;

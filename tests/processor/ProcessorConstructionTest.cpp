@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -10,11 +11,11 @@ TEST_F (ProcessorConstructionTest, treeHoldsOnlyTheThreeInitialPropertiesAndOneP
 {
     const auto& tree = processor->parameterState.state;
 
-    EXPECT_EQ (tree.getType().toString(), "DEZizeviDov");
+    EXPECT_EQ (tree.getType().toString(), StateKey::treeType);
     ASSERT_EQ (tree.getNumProperties(), 3);
-    EXPECT_TRUE (tree.hasProperty ("presetName"));
+    EXPECT_TRUE (tree.hasProperty (StateKey::presetName));
     EXPECT_EQ (tree.getProperty ("version").toString(), "1.0.0");
-    EXPECT_EQ (tree.getProperty ("presetPath").toString(), "");
+    EXPECT_EQ (tree.getProperty (StateKey::presetPath).toString(), "");
 
     ASSERT_EQ (tree.getNumChildren(), 24);
     for (const auto& child : tree)
@@ -26,16 +27,16 @@ TEST_F (ProcessorConstructionTest, treeHoldsOnlyTheThreeInitialPropertiesAndOneP
     }
 
     const auto valueOf = [&tree] (const char* id) { return (float) tree.getChildWithProperty ("id", id).getProperty ("value"); };
-    EXPECT_FLOAT_EQ (valueOf ("p1 state"), 1.0f);
-    EXPECT_FLOAT_EQ (valueOf ("is amp 1"), 1.0f);
-    EXPECT_FLOAT_EQ (valueOf ("noise gate"), -80.0f);
-    EXPECT_FLOAT_EQ (valueOf ("amp gain"), 1.0f);
-    EXPECT_FLOAT_EQ (valueOf ("boost gain"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::p1State), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::isAmp1), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::noiseGate), -80.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::ampGain), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::boostGain), 1.0f);
 }
 
 TEST_F (ProcessorConstructionTest, currentPresetIsTheLastFactoryPresetStored)
 {
-    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Inferno Wrath");
+    EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetName).toString(), "Inferno Wrath");
 }
 
 TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendingAndPrevious)
@@ -91,7 +92,7 @@ TEST_F (ProcessorConstructionTest, userInterfaceStateStartsAtItsInitialValues)
     for (size_t slot = 0; slot < 5; ++slot)
         EXPECT_EQ (processor->presetSlotNames[slot], slotNames[slot]);
 
-    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+    EXPECT_EQ (processor->mainKnobParameterId, ID::ampGain);
     EXPECT_EQ (processor->selectedButtonName, "gain");
     EXPECT_FALSE (processor->programmaticSelection);
     EXPECT_TRUE (processor->bottomButtonRestorePending);

@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -47,10 +48,10 @@ protected:
     void configure()
     {
         // Unity input and output gain, gate off, no reverb: only the fixed bands colour the signal.
-        setParameter ("input gain", 0.0f);
-        setParameter ("output gain", 3.5f);
-        setParameter ("noise gate", -100.0f);
-        setParameter ("reverb", 0.0f);
+        setParameter (ID::inputGain, 0.0f);
+        setParameter (ID::outputGain, 3.5f);
+        setParameter (ID::noiseGate, -100.0f);
+        setParameter (ID::reverb, 0.0f);
     }
 
     void useModel (std::shared_ptr<neural::DSP> model)
@@ -98,7 +99,7 @@ protected:
     bool ampSmooth()
     {
         runMessageLoop();
-        return parameter ("amp smooth").getValue() >= 0.5f;
+        return parameter (ID::ampSmooth).getValue() >= 0.5f;
     }
 };
 
@@ -152,7 +153,7 @@ TEST_F (SignalChainTest, monoRunsOnChannelZeroAloneAndMatchesStereoOfTheSameSign
 TEST_F (SignalChainTest, monoReverbRunsOnChannelZero)
 {
     useModel (std::make_shared<CountingModel>());
-    setParameter ("reverb", 0.5f);
+    setParameter (ID::reverb, 0.5f);
     prepare (1);
 
     auto impulse = constant (1, 8192, 0.0f);
@@ -174,7 +175,7 @@ TEST_F (SignalChainTest, stereoInputRampContinuesFromChannelZeroIntoChannelOne)
     process (constant (2, 512, 0.0f));
 
     // From factor 1 toward 10^(6/10) over 9600 steps; channel 1 takes the steps after channel 0's.
-    setParameter ("input gain", 6.0f);
+    setParameter (ID::inputGain, 6.0f);
     const auto target = (float) std::pow (10.0, 0.6);
     const auto rampValue = [target] (int step) { return 1.0f + (target - 1.0f) * (float) step / 9600.0f; };
 
@@ -209,7 +210,7 @@ TEST_F (SignalChainTest, gateRunsFromItsMinus99Point8Step)
     {
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
-        setParameter ("noise gate", entry.threshold);
+        setParameter (ID::noiseGate, entry.threshold);
         prepare (1);
 
         process (constant (1, 4800, 1e-7f));
@@ -237,7 +238,7 @@ TEST_F (SignalChainTest, gateOpensOnALoudNoteWithinTheFirstBlockAfterPreparing)
     {
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
-        setParameter ("noise gate", threshold);
+        setParameter (ID::noiseGate, threshold);
         prepare (1);
         const auto output = process (tone (1, 512));
         if (threshold == -100.0f)
@@ -358,7 +359,7 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
         int ampSmoothIndex = -1;
         std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
     } recorder;
-    recorder.ampSmoothIndex = parameter ("amp smooth").getParameterIndex();
+    recorder.ampSmoothIndex = parameter (ID::ampSmooth).getParameterIndex();
     processor->addListener (&recorder);
 
     auto oldModel = std::make_shared<CountingModel> (0.0);
@@ -377,11 +378,11 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     // The end is only marked: the parameter waits for the message thread, and
     // the finished fade does not start again meanwhile.
     EXPECT_EQ (recorder.elsewhere.load(), 0);
-    EXPECT_GE (parameter ("amp smooth").getValue(), 0.5f);
+    EXPECT_GE (parameter (ID::ampSmooth).getValue(), 0.5f);
     EXPECT_EQ (oldModel->blocks, 19);
 
     runMessageLoop();
-    EXPECT_LT (parameter ("amp smooth").getValue(), 0.5f);
+    EXPECT_LT (parameter (ID::ampSmooth).getValue(), 0.5f);
     EXPECT_EQ (recorder.onMessageThread.load(), 1);
     EXPECT_EQ (recorder.elsewhere.load(), 0);
 
@@ -412,10 +413,10 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
             auto* p = each->parameterState.getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         };
-        set ("input gain", 3.0f);
-        set ("output gain", 3.5f);
-        set ("noise gate", -60.0f);
-        set ("reverb", 0.6f);
+        set (ID::inputGain, 3.0f);
+        set (ID::outputGain, 3.5f);
+        set (ID::noiseGate, -60.0f);
+        set (ID::reverb, 0.6f);
         each->setRateAndBufferSizeDetails (48000.0, 512);
         each->prepareToPlay (48000.0, 512);
         each->toneBandGains[0].store (4.0f);
@@ -424,7 +425,7 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
         each->pendingImpulseResponse.handOver (each->factoryImpulseResponses[2]);
         each->irEnabled.store (true);
         each->fadeInRequested.store (true);
-        set ("amp gain", 6.0f);
+        set (ID::ampGain, 6.0f);
         each->selectAmpModel();
     }
 
@@ -506,12 +507,12 @@ TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
 TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
 {
     useModel (std::make_shared<CountingModel>());
-    setParameter ("reverb", 0.6f);
+    setParameter (ID::reverb, 0.6f);
     prepare (2);
     process (tone (2, 4096));
     process (tone (2, 4096, 4096));
 
-    setParameter ("reverb", 0.0f);
+    setParameter (ID::reverb, 0.0f);
     const auto readIndex = ProcessorStages::reverb (*processor).reverbReadIndex;
     const auto writeIndex = ProcessorStages::reverb (*processor).reverbWriteIndex;
     for (int block = 0; block < 40; ++block)
@@ -523,7 +524,7 @@ TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
     std::vector<float> held (256);
     for (size_t i = 0; i < held.size(); ++i)
         held[i] = ProcessorStages::reverb (*processor).reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
-    setParameter ("reverb", 0.6f);
+    setParameter (ID::reverb, 0.6f);
     const auto raised = process (constant (2, 256, 0.0f));
     float largest = 0.0f;
     for (int frame = 0; frame < 256; ++frame)
@@ -614,7 +615,7 @@ TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesOfThePreparedSize)
         const auto run = [&] (int blockFrames) {
             replaceProcessor();
             useModel (std::make_shared<CountingModel>());
-            setParameter ("reverb", 0.3f);
+            setParameter (ID::reverb, 0.3f);
             processor->toneBandGains[1].store (4.0f);
             prepare (2, 48000.0, entry.preparedFrames);
 
