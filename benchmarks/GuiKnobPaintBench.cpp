@@ -4,6 +4,7 @@
 #include "BinaryData.h"
 #include "gui/CustomRotarySlider.h"
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 #include <memory>
 
@@ -24,7 +25,7 @@ struct LargeKnob
           canvas (juce::Image::ARGB, 499, 500, true)
     {
         knob.setBounds (0, 0, 499, 500);
-        knob.parameterId = "amp gain";
+        knob.parameterId = ID::ampGain;
         knob.setRange (1.0, 10.0, 0.5);
     }
 

@@ -3,6 +3,8 @@
 
 #include "processor/EqAudioProcessor.h"
 #include "tests/support/ProcessorParameters.h"
+#include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,8 +56,8 @@ struct PreparedChain
           input (pluckedTone (rate)),
           block (channelCount, blockSize)
     {
-        vexmire::test::setParameter (processor->parameterState, "noise gate", -60.0f);
-        vexmire::test::setParameter (processor->parameterState, "reverb", 0.3f);
+        vexmire::test::setParameter (processor->parameterState, ID::noiseGate, -60.0f);
+        vexmire::test::setParameter (processor->parameterState, ID::reverb, 0.3f);
 
         processor->pendingAmpModel.handOver (processor->ampModels[activeModelIndex]);
         processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
@@ -134,17 +136,17 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
     chain.warmUp();
 
     auto& processor = *chain.processor;
-    processor.previousAmpModel = processor.ampModels[fadingModelIndex];
+    ProcessorStages::ampModel (processor).previousAmpModel = processor.ampModels[fadingModelIndex];
     processor.requestAmpCrossfade();
 
     for (auto _ : state)
     {
-        if (processor.crossfadePosition + (unsigned int) blockSize >= processor.crossfadeLength)
-            processor.crossfadePosition = 0;
+        if (ProcessorStages::ampModel (processor).crossfadePosition + (unsigned int) blockSize >= ProcessorStages::ampModel (processor).crossfadeLength)
+            ProcessorStages::ampModel (processor).crossfadePosition = 0;
         chain.processNextBlock();
     }
 
-    if (! (processor.parameterState.getRawParameterValue ("amp smooth")->load() >= 0.5f))
+    if (! (processor.parameterState.getRawParameterValue (ID::ampSmooth)->load() >= 0.5f))
         state.SkipWithError ("the cross-fade ended during the run");
     state.SetItemsProcessed (state.iterations() * blockSize);
 }

@@ -3,6 +3,7 @@
 
 #include "processor/EqAudioProcessor.h"
 #include "tests/support/HeapCounter.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,8 +204,8 @@ void BM_ProcessorRestoreNamingCustomIr (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto folder = makeFolderOf500();
     auto processor = std::make_unique<EqAudioProcessor>();
-    processor->parameterState.state.setProperty ("customIR", folder.getChildFile ("Cab 100.wav").getFullPathName(), nullptr);
-    processor->parameterState.state.setProperty ("lastIR", 19 + 104, nullptr);
+    processor->parameterState.state.setProperty (StateKey::customIr, folder.getChildFile ("Cab 100.wav").getFullPathName(), nullptr);
+    processor->parameterState.state.setProperty (StateKey::lastIr, 19 + 104, nullptr);
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
 

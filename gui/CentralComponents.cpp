@@ -3,10 +3,12 @@
 #include "gui/EditorFonts.h"
 #include "gui/ImagePlacement.h"
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -40,23 +42,72 @@ juce::Font readoutFont (float height)
     return Gui::editorFont (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold);
 }
 
-// Hands the impulse response of list id `id` (1-based) to the audio thread and
-// switches the stage on; an id outside the bank switches it off and leaves the
-// slot alone.
-void handOverImpulseResponse (EqAudioProcessor& processor,
-                              const std::vector<std::shared_ptr<dsp::ImpulseResponse>>& bank,
-                              int id)
+// The ten image buttons of the surface.
+enum class SurfaceButton
 {
-    if (id >= 1 && id <= (int) bank.size())
-    {
-        // What the audio thread had not taken yet dies here, not on the audio thread.
-        auto untaken = processor.pendingImpulseResponse.handOver (bank[(size_t) id - 1]);
-        untaken.reset();
-        processor.irEnabled = true; // after the slot, so the stage never runs the old one by mistake
-        return;
-    }
+    reverb,
+    gate,
+    gain,
+    eq,
+    ir,
+    p1,
+    p2,
+    p3,
+    p4,
+    p5
+};
 
-    processor.irEnabled = false;
+// A button's images, the bool parameter its turnOff() clears, its short name
+// and the parameters the large knob edits through it.
+struct ButtonRow
+{
+    const char* litImage;
+    int litImageSize;
+    const char* unlitImage;
+    int unlitImageSize;
+    const char* stateParameterId;
+    const char* shortName;
+    const char* parameterA;
+    const char* parameterB;
+};
+
+// In SurfaceButton order. Built at the first call: the image data is another
+// file's, initialised when that file is.
+const std::array<ButtonRow, 10>& buttonRows()
+{
+    namespace data = BinaryData;
+    static const std::array<ButtonRow, 10> rows { {
+        { data::button_reverb_on_png, data::button_reverb_on_pngSize, data::button_reverb_off_png, data::button_reverb_off_pngSize,
+          ID::reverbState, "reverb", ID::reverb, ID::reverb },
+        { data::buttongateon_png, data::buttongateon_pngSize, data::buttongateoff_png, data::buttongateoff_pngSize,
+          ID::gateState, "gate", ID::noiseGate, ID::noiseGate },
+        { data::buttongainon_png, data::buttongainon_pngSize, data::buttongainoff_png, data::buttongainoff_pngSize,
+          ID::gainState, "gain", ID::ampGain, ID::ampGain },
+        { data::button_eq_on_png, data::button_eq_on_pngSize, data::button_eq_off_png, data::button_eq_off_pngSize,
+          ID::eqState, "eq", ID::thickness, ID::presence },
+        // "ir state" names no parameter: the button's turnOff() writes nowhere.
+        { data::button_ir_on_png, data::button_ir_on_pngSize, data::button_ir_off_png, data::button_ir_off_pngSize,
+          "ir state", "ir", ID::irSelection, ID::irSelection },
+        { data::button_P1_on_png, data::button_P1_on_pngSize, data::button_P1_off_png, data::button_P1_off_pngSize,
+          ID::p1State, "p1", "preset selection", "preset selection" },
+        { data::button_P2_on_png, data::button_P2_on_pngSize, data::button_P2_off_png, data::button_P2_off_pngSize,
+          ID::p2State, "p2", "preset selection", "preset selection" },
+        { data::button_P3_on_png, data::button_P3_on_pngSize, data::button_P3_off_png, data::button_P3_off_pngSize,
+          ID::p3State, "p3", "preset selection", "preset selection" },
+        { data::button_P4_on_png, data::button_P4_on_pngSize, data::button_P4_off_png, data::button_P4_off_pngSize,
+          ID::p4State, "p4", "preset selection", "preset selection" },
+        { data::button_P5_on_png, data::button_P5_on_pngSize, data::button_P5_off_png, data::button_P5_off_pngSize,
+          ID::p5State, "p5", "preset selection", "preset selection" },
+    } };
+    return rows;
+}
+
+// Built in place: a button can be neither copied nor moved.
+CustomButton makeButton (juce::AudioProcessorValueTreeState& state, SurfaceButton button)
+{
+    const auto& row = buttonRows()[(size_t) button];
+    return CustomButton (state, row.litImage, row.litImageSize, row.unlitImage, row.unlitImageSize,
+                         row.stateParameterId, row.shortName, row.parameterA, row.parameterB);
 }
 
 } // namespace
@@ -67,37 +118,16 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
                                       const void* smallDialData, int smallDialSize)
     : factoryIrBox (&owner.factoryIrBox),
       customIrBox (&owner.customIrBox),
-      reverbButton (state, BinaryData::button_reverb_on_png, BinaryData::button_reverb_on_pngSize,
-                    BinaryData::button_reverb_off_png, BinaryData::button_reverb_off_pngSize,
-                    "reverb state", "reverb", "reverb", "reverb"),
-      gateButton (state, BinaryData::buttongateon_png, BinaryData::buttongateon_pngSize,
-                  BinaryData::buttongateoff_png, BinaryData::buttongateoff_pngSize,
-                  "gate state", "gate", "noise gate", "noise gate"),
-      gainButton (state, BinaryData::buttongainon_png, BinaryData::buttongainon_pngSize,
-                  BinaryData::buttongainoff_png, BinaryData::buttongainoff_pngSize,
-                  "gain state", "gain", "amp gain", "amp gain"),
-      eqButton (state, BinaryData::button_eq_on_png, BinaryData::button_eq_on_pngSize,
-                BinaryData::button_eq_off_png, BinaryData::button_eq_off_pngSize,
-                "eq state", "eq", "thickness", "presence"),
-      // "ir state" names no parameter: the button's turnOff() writes nowhere.
-      irButton (state, BinaryData::button_ir_on_png, BinaryData::button_ir_on_pngSize,
-                BinaryData::button_ir_off_png, BinaryData::button_ir_off_pngSize,
-                "ir state", "ir", "ir selection", "ir selection"),
-      p1Button (state, BinaryData::button_P1_on_png, BinaryData::button_P1_on_pngSize,
-                BinaryData::button_P1_off_png, BinaryData::button_P1_off_pngSize,
-                "p1 state", "p1", "preset selection", "preset selection"),
-      p2Button (state, BinaryData::button_P2_on_png, BinaryData::button_P2_on_pngSize,
-                BinaryData::button_P2_off_png, BinaryData::button_P2_off_pngSize,
-                "p2 state", "p2", "preset selection", "preset selection"),
-      p3Button (state, BinaryData::button_P3_on_png, BinaryData::button_P3_on_pngSize,
-                BinaryData::button_P3_off_png, BinaryData::button_P3_off_pngSize,
-                "p3 state", "p3", "preset selection", "preset selection"),
-      p4Button (state, BinaryData::button_P4_on_png, BinaryData::button_P4_on_pngSize,
-                BinaryData::button_P4_off_png, BinaryData::button_P4_off_pngSize,
-                "p4 state", "p4", "preset selection", "preset selection"),
-      p5Button (state, BinaryData::button_P5_on_png, BinaryData::button_P5_on_pngSize,
-                BinaryData::button_P5_off_png, BinaryData::button_P5_off_pngSize,
-                "p5 state", "p5", "preset selection", "preset selection"),
+      reverbButton (makeButton (state, SurfaceButton::reverb)),
+      gateButton (makeButton (state, SurfaceButton::gate)),
+      gainButton (makeButton (state, SurfaceButton::gain)),
+      eqButton (makeButton (state, SurfaceButton::eq)),
+      irButton (makeButton (state, SurfaceButton::ir)),
+      p1Button (makeButton (state, SurfaceButton::p1)),
+      p2Button (makeButton (state, SurfaceButton::p2)),
+      p3Button (makeButton (state, SurfaceButton::p3)),
+      p4Button (makeButton (state, SurfaceButton::p4)),
+      p5Button (makeButton (state, SurfaceButton::p5)),
       // The strip is built after the knobs, which only keep its address.
       mainKnob (largeDialData, largeDialSize, owner, state, &presetPanel, &knobNameLabel, &knobValueLabel),
       inputGainKnob (smallDialData, smallDialSize, owner, state, &presetPanel, &inputGainLabel, nullptr),
@@ -107,7 +137,22 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
       presetPanel (*owner.presetManager, owner, knobNameLabel, knobValueLabel),
       isStandalone (juce::JUCEApplicationBase::isStandaloneApp())
 {
-    // 1, 2: the order of these calls is the order of bottomButtons and presetSlotButtons.
+    // The steps keep the children's order of addition, which is their order
+    // on screen.
+    wireButtons();
+    addKnobs();
+    addImpulseResponseGroup();
+    addStripAndLabels();
+
+    // The stored buttons are shown by restoreStoredButtons(), which the
+    // editor calls once it is open.
+    factoryIrBox->setLookAndFeel (&irLookAndFeel);
+    customIrBox->setLookAndFeel (&irLookAndFeel);
+}
+
+void CentralComponents::wireButtons()
+{
+    // The order of these calls is the order of bottomButtons and presetSlotButtons.
     wireBottomButton (gainButton);
     wireBottomButton (gateButton);
     wireBottomButton (eqButton);
@@ -116,18 +161,23 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
 
     for (auto* slotButton : { &p1Button, &p2Button, &p3Button, &p4Button, &p5Button })
         wirePresetSlotButton (*slotButton);
+}
 
-    // 3: the small knobs are attached for good; the large knob waits for the
+void CentralComponents::addKnobs()
+{
+    // The small knobs are attached for good; the large knob waits for the
     // first bottom-button click.
     addAndMakeVisible (mainKnob);
     addAndMakeVisible (inputGainKnob);
-    inputGainKnob.parameterId = "input gain";
-    outputGainKnob.parameterId = "output gain";
-    inputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, "input gain", inputGainKnob);
+    inputGainKnob.parameterId = ID::inputGain;
+    outputGainKnob.parameterId = ID::outputGain;
+    inputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, ID::inputGain, inputGainKnob);
     addAndMakeVisible (outputGainKnob);
-    outputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, "output gain", outputGainKnob);
+    outputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterState, ID::outputGain, outputGainKnob);
+}
 
-    // 4 to 7: the impulse-response group.
+void CentralComponents::addImpulseResponseGroup()
+{
     addAndMakeVisible (*factoryIrBox);
     addAndMakeVisible (*customIrBox);
 
@@ -140,13 +190,15 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
 
     irBackdrop.setColour (juce::TextEditor::backgroundColourId, backdropColour);
     addAndMakeVisible (irBackdrop);
+}
 
-    // 8, 9: the group and the strip start hidden.
+void CentralComponents::addStripAndLabels()
+{
+    // The group and the strip start hidden.
     addAndMakeVisible (presetPanel);
     setIrControlsVisible (false);
     presetPanel.setVisible (false);
 
-    // 10
     for (auto* label : { &knobNameLabel, &knobValueLabel, &inputGainLabel, &outputGainLabel })
         addAndMakeVisible (*label);
 
@@ -159,13 +211,6 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
     outputGainLabel.setJustificationType (juce::Justification::centred);
     knobNameLabel.setJustificationType (juce::Justification::centredBottom);
     knobValueLabel.setJustificationType (juce::Justification::centred);
-
-    // 11: the stored buttons are shown by restoreStoredButtons(), which the
-    // editor calls once it is open.
-
-    // 12
-    factoryIrBox->setLookAndFeel (&irLookAndFeel);
-    customIrBox->setLookAndFeel (&irLookAndFeel);
 }
 
 CentralComponents::~CentralComponents()
@@ -323,7 +368,7 @@ void CentralComponents::onBottomButtonClicked (CustomButton* clicked)
 
     const int index = bottomButtons.indexOf (clicked);
     processor.mainKnobIndex = index;
-    parameterState.state.setProperty ("lastBottomButton", index, nullptr);
+    parameterState.state.setProperty (StateKey::lastBottomButton, index, nullptr);
 }
 
 void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool programmatic)
@@ -359,7 +404,7 @@ void CentralComponents::takeBottomButtonClick (CustomButton* clicked, bool progr
         // knob then selects the other amp's model at the same gain.
         if (clicked == &gainButton)
         {
-            auto isAmp1 = parameterState.getParameterAsValue ("is amp 1");
+            auto isAmp1 = parameterState.getParameterAsValue (ID::isAmp1);
             isAmp1 = ! (bool) isAmp1.getValue();
         }
     }
@@ -432,7 +477,7 @@ void CentralComponents::onPresetSlotClicked (CustomButton* clicked)
 
     const int index = presetSlotButtons.indexOf (clicked);
     processor.lastPresetSlot = index;
-    parameterState.state.setProperty ("lastPresetButton", index, nullptr);
+    parameterState.state.setProperty (StateKey::lastPresetButton, index, nullptr);
 }
 
 void CentralComponents::restoreStoredButtons()
@@ -527,29 +572,29 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
     if (box == factoryIrBox)
     {
-        state.setProperty ("lastTouchedDropdown", true, nullptr);
+        state.setProperty (StateKey::lastTouchedDropdown, true, nullptr);
 
         const int id = factoryIrBox->getSelectedId();
         itemText = factoryIrBox->getItemText (id - 1);
-        handOverImpulseResponse (processor, processor.factoryImpulseResponses, id);
+        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.factoryImpulseResponses, id));
 
         customIrBox->setSelectedId (customIrBox->getNumItems(), juce::dontSendNotification);
-        state.setProperty ("lastIR", factoryIrBox->getSelectedId(), nullptr);
+        state.setProperty (StateKey::lastIr, factoryIrBox->getSelectedId(), nullptr);
 
         // The parameter limits the value to its range: "Off" and the last
         // factory ids leave 15, no selection 0.
-        parameterState.getParameterAsValue ("ir selection") = id - 1;
+        parameterState.getParameterAsValue (ID::irSelection) = id - 1;
     }
     else if (box == customIrBox)
     {
-        state.setProperty ("lastTouchedDropdown", false, nullptr);
+        state.setProperty (StateKey::lastTouchedDropdown, false, nullptr);
 
         const int id = customIrBox->getSelectedId();
         itemText = customIrBox->getItemText (id - 1);
-        handOverImpulseResponse (processor, processor.customImpulseResponses, id);
+        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
 
         factoryIrBox->setSelectedId (factoryIrBox->getNumItems(), juce::dontSendNotification);
-        state.setProperty ("lastIR", customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
+        state.setProperty (StateKey::lastIr, customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
     }
 
     if (! processor.programmaticSelection)
@@ -668,13 +713,9 @@ void CentralComponents::selectChosenImpulseResponse (const juce::File& chosen)
         // The bank's own response of this file, built from the same path at
         // 48000 Hz and already sized for the audio thread's blocks; the change
         // handler hands it over again.
-        if (id >= 1 && id <= (int) processor.customImpulseResponses.size())
-        {
-            auto untaken = processor.pendingImpulseResponse.handOver (processor.customImpulseResponses[(size_t) id - 1]);
-            untaken.reset();
-        }
+        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
 
-        parameterState.state.setProperty ("customIR", chosen.getFullPathName(), nullptr);
+        parameterState.state.setProperty (StateKey::customIr, chosen.getFullPathName(), nullptr);
         break;
     }
 

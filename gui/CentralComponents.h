@@ -144,6 +144,12 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputGainAttachment;
 
 private:
+    // The constructor's steps, in the order they add the children.
+    void wireButtons();
+    void addKnobs();
+    void addImpulseResponseGroup();
+    void addStripAndLabels();
+
     // The second half of restoreStoredButtons(): lights the stored buttons
     // without writing any parameter and attaches the knob only to show it.
     void showStoredButtons();

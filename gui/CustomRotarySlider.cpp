@@ -1,6 +1,7 @@
 #include "gui/CustomRotarySlider.h"
 
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 #include "processor/ToneBandGains.h"
 
 namespace
@@ -22,7 +23,7 @@ constexpr int factoryIrItemCount = 19;
 
 bool isSmallKnobParameter (const juce::String& id)
 {
-    return id == "input gain" || id == "output gain";
+    return id == ID::inputGain || id == ID::outputGain;
 }
 
 juce::Image decodeImage (const void* data, int size)
@@ -120,7 +121,7 @@ void CustomRotarySlider::paint (juce::Graphics& g)
     const auto p = (getValue() - minimum) / (maximum - minimum);
 
     double sweep = 0.0;
-    if (parameterId == "ir selection")
+    if (parameterId == ID::irSelection)
     {
         // A full turn per range, with no glow; the maximum points up like the minimum.
         startAngle = 0.0;
@@ -182,12 +183,12 @@ void CustomRotarySlider::valueChanged()
 
     if (! showOnly)
     {
-        if (parameterId == "amp gain" || parameterId == "boost gain")
+        if (parameterId == ID::ampGain || parameterId == ID::boostGain)
         {
             setAmpGainAsItsTreeValueWould ((float) v);
             processor->selectAmpModel();
         }
-        else if (parameterId == "ir selection")
+        else if (parameterId == ID::irSelection)
         {
             factoryIrBox->setSelectedId (((int) v % factoryIrItemCount) + 1, juce::sendNotificationAsync);
         }
@@ -200,29 +201,29 @@ void CustomRotarySlider::valueChanged()
     }
 
     juce::String title;
-    if (parameterId == "reverb")
+    if (parameterId == ID::reverb)
     {
         title = "REVERB\n";
     }
-    else if (parameterId == "thickness")
+    else if (parameterId == ID::thickness)
     {
         title = "DECIMATE\n";
         if (! showOnly)
-            ToneBandGains::setFromThickness (processor->toneBandGains, (float) v);
+            ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::thickness, (float) v);
     }
-    else if (parameterId == "presence")
+    else if (parameterId == ID::presence)
     {
         title = "SCORCH\n";
         if (! showOnly)
-            ToneBandGains::setFromPresence (processor->toneBandGains, (float) v);
+            ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::presence, (float) v);
     }
-    else if (parameterId == "noise gate")
+    else if (parameterId == ID::noiseGate)
     {
         title = "GATE\n";
     }
-    else if (parameterId == "amp gain")
+    else if (parameterId == ID::ampGain)
     {
-        const auto* isAmp1 = parameterState->getRawParameterValue ("is amp 1");
+        const auto* isAmp1 = parameterState->getRawParameterValue (ID::isAmp1);
         title = isAmp1 != nullptr && isAmp1->load() >= 0.5f ? "GAIN 1\n" : "GAIN 2\n";
     }
 
@@ -242,8 +243,8 @@ void CustomRotarySlider::valueChanged()
 
 void CustomRotarySlider::setAmpGainAsItsTreeValueWould (float value)
 {
-    auto* ampGain = parameterState->getParameter ("amp gain");
-    if (ampGain != nullptr && parameterState->getRawParameterValue ("amp gain")->load() != value)
+    auto* ampGain = parameterState->getParameter (ID::ampGain);
+    if (ampGain != nullptr && parameterState->getRawParameterValue (ID::ampGain)->load() != value)
         ampGain->setValueNotifyingHost (ampGain->convertTo0to1 (value));
 }
 

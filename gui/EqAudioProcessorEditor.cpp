@@ -5,6 +5,7 @@
 #include "gui/ImagePlacement.h"
 #include "gui/WindowOnScreen.h"
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 // After the device and player classes it is built on.
@@ -106,6 +107,11 @@ EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::A
     setSize ((int) (designWidth * editorScale), (int) (designHeight * editorScale));
 }
 
+void EqAudioProcessorEditor::selectMainKnobButton (int index)
+{
+    centralComponents.clickButtonForSync (centralComponents.bottomButtons[index]);
+}
+
 EqAudioProcessorEditor::~EqAudioProcessorEditor()
 {
     if (audioProcessor.openEditor == this)
@@ -177,8 +183,8 @@ void EqAudioProcessorEditor::timerCallback()
     const juce::ScopedLock stateAccess (audioProcessor.stateLock);
 
     // Stored with the state and the presets saved from it; nothing reads it.
-    if (! stateTree.hasProperty ("firstLoad"))
-        stateTree.setProperty ("firstLoad", false, nullptr);
+    if (! stateTree.hasProperty (StateKey::firstLoad))
+        stateTree.setProperty (StateKey::firstLoad, false, nullptr);
 
     centralComponents.restoreStoredButtons();
 }

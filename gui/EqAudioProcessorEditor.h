@@ -8,6 +8,7 @@
 #include "gui/ClipIndicator.h"
 #include "gui/HorizontalMeter.h"
 #include "gui/HoverImageButton.h"
+#include "processor/MainKnobTarget.h"
 
 class EqAudioProcessor;
 
@@ -25,6 +26,7 @@ class EqAudioProcessor;
 // Message thread only. The host or the standalone shell owns the editor; the
 // processor outlives it.
 class EqAudioProcessorEditor : public juce::AudioProcessorEditor,
+                               public MainKnobTarget,
                                public juce::Timer,
                                public juce::Button::Listener
 {
@@ -36,6 +38,7 @@ public:
     void resized() override;
     void timerCallback() override;
     void buttonClicked (juce::Button* button) override;
+    void selectMainKnobButton (int index) override;
 
     class ResizeButton : public HoverImageButton
     {
@@ -74,7 +77,8 @@ public:
     juce::Image inputKnobBodyImage;
     juce::Image outputKnobBodyImage;
 
-    // The processor's updateMainKnobSelection() reaches the surface through here.
+    // The processor's updateMainKnobSelection() reaches the surface through
+    // selectMainKnobButton().
     CentralComponents centralComponents;
 
     ResizeButton resizeButton;

@@ -2,6 +2,7 @@
 
 #include "gui/PresetFileName.h"
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 #include "processor/ToneBandGains.h"
 
 namespace Gui
@@ -178,14 +179,14 @@ void PresetPanel::saveChosenPreset (const juce::File& chosen)
     }
 
     auto state = processor->parameterState.state;
-    state.setProperty ("irOption", processor->factoryIrBox.getSelectedId(), nullptr);
-    state.setProperty ("customIROption", processor->customIrBox.getSelectedId(), nullptr);
-    state.setProperty ("currentMainKnobID", processor->mainKnobParameterId, nullptr);
-    state.setProperty ("savedButton", processor->selectedButtonName, nullptr);
-    state.setProperty ("irVisibility", processor->irVisible, nullptr);
+    state.setProperty (StateKey::irOption, processor->factoryIrBox.getSelectedId(), nullptr);
+    state.setProperty (StateKey::customIrOption, processor->customIrBox.getSelectedId(), nullptr);
+    state.setProperty (StateKey::currentMainKnobId, processor->mainKnobParameterId, nullptr);
+    state.setProperty (StateKey::savedButton, processor->selectedButtonName, nullptr);
+    state.setProperty (StateKey::irVisibility, processor->irVisible, nullptr);
 
     for (int slot = 0; slot < (int) processor->presetSlotNames.size(); ++slot)
-        state.setProperty ("p" + juce::String (slot + 1) + "n", processor->presetSlotNames[(size_t) slot], nullptr);
+        state.setProperty (StateKey::presetSlotNames[slot], processor->presetSlotNames[(size_t) slot], nullptr);
 
     // A cancelled dialog: the lists show the current preset again, but it is
     // not applied, which would throw away the changes the user meant to save.
@@ -228,19 +229,17 @@ void PresetPanel::applyLoadedPresetState()
 {
     auto& parameters = processor->parameterState;
 
-    processor->restoreIrSelection ((int) parameters.state.getProperty ("irOption", 0),
-                                   (int) parameters.state.getProperty ("customIROption", 0));
+    processor->restoreIrSelection ((int) parameters.state.getProperty (StateKey::irOption, 0),
+                                   (int) parameters.state.getProperty (StateKey::customIrOption, 0));
 
     processor->selectAmpModel();
 
-    parameters.state.setProperty ("currentMainKnobID", "amp gain", nullptr);
+    parameters.state.setProperty (StateKey::currentMainKnobId, ID::ampGain, nullptr);
     processor->updateMainKnobSelection();
 
-    const auto thickness = parameters.getRawParameterValue ("thickness")->load();
-    const auto presence = parameters.getRawParameterValue ("presence")->load();
-    ToneBandGains::setFromTone (processor->toneBandGains, thickness, presence);
+    processor->setToneBandsFromParameters();
 
-    const bool factoryTouchedLast = parameters.state.getProperty ("lastTouchedDropdown", false);
+    const bool factoryTouchedLast = parameters.state.getProperty (StateKey::lastTouchedDropdown, false);
     processor->lastTouchedIrBox = factoryTouchedLast ? &processor->factoryIrBox : &processor->customIrBox;
 }
 

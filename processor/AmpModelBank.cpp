@@ -95,8 +95,8 @@ void EqAudioProcessor::selectAmpModel()
     // notification, whose lock a host's restore takes while holding stateLock.
     const juce::ScopedLock selecting (ampModelSelectionLock);
 
-    const bool isAmp1 = parameterState.getRawParameterValue ("is amp 1")->load() >= 0.5f;
-    const double ampGain = parameterState.getRawParameterValue ("amp gain")->load();
+    const bool isAmp1 = parameters.isAmp1.get();
+    const double ampGain = parameters.ampGain.get();
 
     const int bankSize = (int) ampModels.size();
     const int modelsPerAmp = bankSize / 2;
@@ -130,6 +130,5 @@ void EqAudioProcessor::selectAmpModel()
 void EqAudioProcessor::requestAmpCrossfade()
 {
     crossfadeEnd.cancel();
-    if (auto* ampSmooth = parameterState.getParameter ("amp smooth"))
-        ampSmooth->setValueNotifyingHost (1.0f);
+    parameters.ampSmooth.setValueNotifyingHost (1.0f);
 }

@@ -1,7 +1,5 @@
 #include "processor/EqAudioProcessor.h"
 
-#include "gui/EqAudioProcessorEditor.h"
-
 #include <cmath>
 
 namespace
@@ -19,7 +17,7 @@ EqAudioProcessor::EqAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetSlotNames { "Planet Crusher", "Hellbound", "Bloodshed", "Doombringer", "Lushness" },
-      parameterState (*this, nullptr, "DEZizeviDov", buildParameterLayout()),
+      parameterState (*this, nullptr, StateKey::treeType, buildParameterLayout()),
       lastTouchedIrBox (&factoryIrBox),
       workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() },
       customIrScanner (
@@ -28,9 +26,9 @@ EqAudioProcessor::EqAudioProcessor()
           stateLock)
 {
     auto& tree = parameterState.state;
-    tree.setProperty ("presetName", "", nullptr);
-    tree.setProperty ("version", "1.0.0", nullptr);
-    tree.setProperty ("presetPath", "", nullptr);
+    tree.setProperty (StateKey::presetName, "", nullptr);
+    tree.setProperty (StateKey::version, "1.0.0", nullptr);
+    tree.setProperty (StateKey::presetPath, "", nullptr);
 
     presetManager = std::make_unique<Service::PresetManager> (parameterState);
 
@@ -38,7 +36,7 @@ EqAudioProcessor::EqAudioProcessor()
     loadAmpModelBank();
 
     pendingAmpModel.handOver (ampModels.front());
-    previousAmpModel = ampModels.front();
+    ampModelStage.previousAmpModel = ampModels.front();
 
     factoryImpulseResponses.resize ((size_t) factoryImpulseResponseCount);
     for (int n = 1; n <= factoryImpulseResponseCount; ++n)
@@ -77,8 +75,8 @@ const juce::String EqAudioProcessor::getName() const
 
 double EqAudioProcessor::getTailLengthSeconds() const
 {
-    const auto reverb = audioParameters.reverb->load();
-    return ReverbStage::tailSeconds (std::isfinite (reverb) ? reverb : audioParameters.reverbDefault);
+    const auto reverb = parameters.reverb.get();
+    return ReverbStage::tailSeconds (std::isfinite (reverb) ? reverb : blockParameterDefaults.reverb);
 }
 
 bool EqAudioProcessor::acceptsMidi() const
@@ -94,20 +92,6 @@ bool EqAudioProcessor::producesMidi() const
 bool EqAudioProcessor::isMidiEffect() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* EqAudioProcessor::createEditor()
-{
-    // Only the standalone application's own window switches to the native
-    // title bar; a plug-in never touches the host's windows.
-    if (wrapperType == wrapperType_Standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
-        if (auto* applicationWindow = juce::TopLevelWindow::getTopLevelWindow (0))
-            applicationWindow->setUsingNativeTitleBar (true);
-
-    // The editor reads the state as it is built.
-    const juce::ScopedLock stateAccess (stateLock);
-    openEditor = new EqAudioProcessorEditor (*this, parameterState);
-    return openEditor;
 }
 
 bool EqAudioProcessor::hasEditor() const

@@ -7,10 +7,12 @@
 #include "dsp/PeakingBand.h"
 #include "dsp/RoundTripResampler.h"
 #include "neural/DSP.h"
-#include "processor/AudioParameters.h"
+#include "processor/BlockParameters.h"
 #include "processor/CrossfadeEnd.h"
 #include "processor/CustomIrScanner.h"
 #include "processor/ParameterFollower.h"
+#include "processor/ParameterIds.h"
+#include "processor/ParameterReferences.h"
 #include "processor/PendingSlot.h"
 #include "processor/PostedTask.h"
 #include "processor/PresetManager.h"
@@ -33,7 +35,7 @@
 #include <memory>
 #include <vector>
 
-class EqAudioProcessorEditor;
+class MainKnobTarget;
 
 // The system's one audio processor, which the standalone shell and the plug-in
 // wrappers create through createPluginFilter() and drive through the
@@ -74,6 +76,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
+    // Defined beside the editor (gui/EditorFactory.cpp).
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
@@ -172,10 +175,21 @@ public:
     // selection in "lastIR" and "lastTouchedDropdown".
     void selectFactoryImpulseResponse (int id);
 
-    // Hands the impulse response of box's selected item (factoryIrBox or
-    // customIrBox) to the audio thread and switches the stage on, or switches it
-    // off when the item selects none.
-    void handOverSelectedImpulseResponse (juce::ComboBox& box);
+    // The one hand-over of an impulse response to the audio thread, for every
+    // route: the lists, the knob, the follower, a preset and a restore. Hands
+    // response over and switches the stage on; a null response switches the
+    // stage off and leaves the slot as it is, or, with withdrawUntaken, also
+    // takes back what the audio thread has not taken yet. What the audio
+    // thread had not taken yet is released here. Any thread but the audio
+    // thread (holding stateLock).
+    void handOverImpulseResponse (std::shared_ptr<dsp::ImpulseResponse> response, bool withdrawUntaken = false);
+
+    using ImpulseResponseBank = std::vector<std::shared_ptr<dsp::ImpulseResponse>>;
+    // The response of list item id (1-based) of bank; null for "Off", no
+    // selection or an id past the bank.
+    static std::shared_ptr<dsp::ImpulseResponse> itemResponse (const ImpulseResponseBank& bank, int id);
+    // factoryImpulseResponses for factoryIrBox, customImpulseResponses for customIrBox.
+    const ImpulseResponseBank& bankOf (const juce::ComboBox& box) const;
 
     //==============================================================================
     // Keeping the audio path in line with the state (message thread).
@@ -194,8 +208,11 @@ public:
     // syncAudioPathWithState() in its parts. The model and the tone band gains,
     // any thread (holding stateLock):
     void syncModelAndToneWithState();
+    // The tone band gains from "thickness" and "presence", as a preset or a
+    // restore leaves them.
+    void setToneBandsFromParameters();
     // The rest, on the message thread: the lists, and the impulse response
-    // through them; the follower takes the values as handled.
+    // through them.
     void syncListsWithState();
     // What syncListsWithState() will hand over for a factory item or "Off" in
     // "lastIR", handed over now, without the lists: any thread (holding
@@ -227,7 +244,7 @@ public:
     // The editor that createEditor() built, until it goes: the active editor,
     // found without JUCE's getActiveEditor(), whose lock JUCE holds while it
     // has the editor built, which takes stateLock. Message thread.
-    EqAudioProcessorEditor* openEditor = nullptr;
+    MainKnobTarget* openEditor = nullptr;
 
     //==============================================================================
     // Factory content installer (message thread).
@@ -255,7 +272,7 @@ public:
     juce::CriticalSection stateLock;
 
     std::vector<std::shared_ptr<neural::DSP>> ampModels; // filled once, never changed
-    std::vector<std::shared_ptr<dsp::ImpulseResponse>> factoryImpulseResponses; // filled once
+    ImpulseResponseBank factoryImpulseResponses; // filled once
 
     PendingSlot<neural::DSP> pendingAmpModel; // [audio] hand-over slot
     PendingSlot<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] hand-over slot
@@ -268,13 +285,13 @@ public:
     std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
     juce::CriticalSection ampModelSelectionLock; // held by selectAmpModel()
     std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
-    std::vector<std::shared_ptr<dsp::ImpulseResponse>> customImpulseResponses; // replaced whole by each scan
+    ImpulseResponseBank customImpulseResponses; // replaced whole by each scan
     juce::ComboBox factoryIrBox;
     juce::ComboBox customIrBox;
 
     // Processor user-interface state: the editor's view, kept here so that it
     // survives the editor.
-    juce::String mainKnobParameterId { "amp gain" };
+    juce::String mainKnobParameterId { ID::ampGain };
     juce::String selectedButtonName { "gain" };
     bool programmaticSelection = false;
     bool bottomButtonRestorePending = true;
@@ -304,12 +321,14 @@ public:
     std::atomic<float> inputLevelDb { SignalChainConstants::meterFloorDb };
     std::atomic<float> outputLevelDb { SignalChainConstants::meterFloorDb };
 
-    // Looked up once; the audio callback reads the values through them. [audio]
-    const AudioParameters audioParameters { AudioParameters::find (parameterState) };
+    // Found once; the audio callback and the message thread read the values
+    // through them. [audio]
+    const ParameterReferences parameters { parameterState };
+    const BlockParameters::Defaults blockParameterDefaults { parameters };
 
     // The audio thread marks the end of a cross-fade here; the message thread
     // clears "amp smooth". [audio] mark only
-    CrossfadeEnd crossfadeEnd { *audioParameters.ampSmoothParameter };
+    CrossfadeEnd crossfadeEnd { parameters.ampSmooth };
 
 private:
     // Runs the stages at chainSampleRate when the host's rate differs. [audio-only]
@@ -328,25 +347,6 @@ private:
     OutputMeterStage outputMeterStage { outputLevelDb };
 
 public:
-    // What the stages hold, under the names that the constructor, the editor
-    // and the tests use. [audio-only]
-    // 140, 400, 5750 Hz (tone bands), then 120, 200, 116 Hz (fixed).
-    std::array<dsp::PeakingBand, 6>& toneBands { toneStage.toneBands };
-    ReverbOwner& reverbState { reverbStage.reverbState };
-    std::shared_ptr<neural::DSP>& activeAmpModel { ampModelStage.activeAmpModel };
-    std::shared_ptr<neural::DSP>& previousAmpModel { ampModelStage.previousAmpModel }; // set at construction
-    std::shared_ptr<dsp::ImpulseResponse>& activeImpulseResponse { cabinetStage.activeImpulseResponse };
-    std::unique_ptr<double[]>& irInputChannel { cabinetStage.irInputChannel }; // maxBlockSize doubles
-    std::array<double*, 1>& irInputChannelPointers { cabinetStage.irInputChannelPointers };
-    unsigned int& crossfadePosition { ampModelStage.crossfadePosition };
-    unsigned int& crossfadeLength { ampModelStage.crossfadeLength };
-    unsigned int& fadeInLength { fadeInStage.fadeInLength };
-    dsp::CrossfadeLowpass& crossfadeLowpass { ampModelStage.crossfadeLowpass };
-    // Left and right wet rings of the reverb.
-    std::array<std::unique_ptr<float[]>, 2>& reverbRings { reverbStage.reverbRings };
-    int& reverbReadIndex { reverbStage.reverbReadIndex };
-    int& reverbWriteIndex { reverbStage.reverbWriteIndex };
-
     // Custom impulse responses of earlier scans that the audio thread may still
     // hold. The message thread keeps a reference to each until it is the only
     // one left, so the audio thread never frees an impulse response.
@@ -382,6 +382,10 @@ private:
     // properties written into the live tree.
     void followOffThreadSave();
 
+    // True when the change handler that an open editor installs on box will
+    // take a selection over: it changed since idBefore.
+    static bool listHandlerTakesOver (const juce::ComboBox& box, int idBefore);
+
     // The live tree that the last save off the message thread saw.
     juce::ValueTree treeSavedOffMessageThread;
 
@@ -391,7 +395,10 @@ private:
     PostedTask saveFollowUp { [this] { followOffThreadSave(); } };
 
     // One slice of at most sliceLength frames of a host block.
-    void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& parameters);
+    void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& blockParameters);
+
+    // The tests' and the benchmarks' one way to the stages (tests/support).
+    friend struct ProcessorStages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)
 };

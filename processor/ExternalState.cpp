@@ -1,12 +1,14 @@
 #include "processor/ExternalState.h"
 
+#include "processor/ParameterIds.h"
+
 #include <cmath>
 
 namespace
 {
 const juce::Identifier parameterType ("PARAM"), idKey ("id"), valueKey ("value");
 
-const juce::Identifier pathKeys[] = { "presetPath", "customIR" };
+const juce::Identifier pathKeys[] = { StateKey::presetPath, StateKey::customIr };
 } // namespace
 
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml,

@@ -2,6 +2,7 @@
 
 #include "processor/CheckedXml.h"
 #include "processor/ExternalState.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -9,7 +10,7 @@ namespace
 // current defaults.
 const char* const oldSlotNames[5] = { "The Rocker", "Capt. Crunch", "Eh-I-See!", "Soaring Lead", "Cleaning Up" };
 
-juce::Identifier slotNameKey (int slot) { return "p" + juce::String (slot + 1) + "n"; }
+juce::Identifier slotNameKey (int slot) { return StateKey::presetSlotNames[slot]; }
 
 bool onMessageThread()
 {
@@ -55,18 +56,18 @@ void EqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void EqAudioProcessor::writeUserInterfaceProperties (juce::ValueTree& tree) const
 {
-    tree.setProperty ("lastTouchedDropdown", lastTouchedIrBox == &factoryIrBox, nullptr);
-    tree.setProperty ("presetPath", storedPresetPath, nullptr);
-    tree.setProperty ("currentMainKnobID", mainKnobParameterId, nullptr);
-    tree.setProperty ("irVisibility", irVisible, nullptr);
-    tree.setProperty ("lastPresetButton", lastPresetSlot, nullptr);
-    tree.setProperty ("lastBottomButton", mainKnobIndex, nullptr);
-    tree.setProperty ("presetVisibility", presetPanelVisible, nullptr);
-    for (int slot = 0; slot < 5; ++slot)
+    tree.setProperty (StateKey::lastTouchedDropdown, lastTouchedIrBox == &factoryIrBox, nullptr);
+    tree.setProperty (StateKey::presetPath, storedPresetPath, nullptr);
+    tree.setProperty (StateKey::currentMainKnobId, mainKnobParameterId, nullptr);
+    tree.setProperty (StateKey::irVisibility, irVisible, nullptr);
+    tree.setProperty (StateKey::lastPresetButton, lastPresetSlot, nullptr);
+    tree.setProperty (StateKey::lastBottomButton, mainKnobIndex, nullptr);
+    tree.setProperty (StateKey::presetVisibility, presetPanelVisible, nullptr);
+    for (int slot = 0; slot < StateKey::presetSlotCount; ++slot)
         tree.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
 
-    if (! tree.hasProperty ("firstLoad"))
-        tree.setProperty ("firstLoad", true, nullptr);
+    if (! tree.hasProperty (StateKey::firstLoad))
+        tree.setProperty (StateKey::firstLoad, true, nullptr);
 }
 
 void EqAudioProcessor::followOffThreadSave()
@@ -96,20 +97,20 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Renamed before the tree goes live, so that nothing is written into the
     // live tree off the message thread.
-    for (int slot = 0; slot < 5; ++slot)
+    for (int slot = 0; slot < StateKey::presetSlotCount; ++slot)
         if (restored.getProperty (slotNameKey (slot)).toString() == oldSlotNames[slot])
             restored.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
 
     parameterState.replaceState (restored);
 
-    storedPresetPath = restored.getProperty ("presetPath", "").toString();
-    lastTouchedIrBox = (bool) restored.getProperty ("lastTouchedDropdown", true) ? &factoryIrBox : &customIrBox;
-    lastPresetSlot = (int) restored.getProperty ("lastPresetButton", 0);
-    mainKnobIndex = (int) restored.getProperty ("lastBottomButton", 0);
-    presetPanelVisible = (bool) restored.getProperty ("presetVisibility", false);
-    mainKnobParameterId = restored.getProperty ("currentMainKnobID", "amp gain").toString();
+    storedPresetPath = restored.getProperty (StateKey::presetPath, "").toString();
+    lastTouchedIrBox = (bool) restored.getProperty (StateKey::lastTouchedDropdown, true) ? &factoryIrBox : &customIrBox;
+    lastPresetSlot = (int) restored.getProperty (StateKey::lastPresetButton, 0);
+    mainKnobIndex = (int) restored.getProperty (StateKey::lastBottomButton, 0);
+    presetPanelVisible = (bool) restored.getProperty (StateKey::presetVisibility, false);
+    mainKnobParameterId = restored.getProperty (StateKey::currentMainKnobId, ID::ampGain).toString();
 
-    for (int slot = 0; slot < 5; ++slot)
+    for (int slot = 0; slot < StateKey::presetSlotCount; ++slot)
         if (restored.hasProperty (slotNameKey (slot)))
             presetSlotNames[(size_t) slot] = restored.getProperty (slotNameKey (slot)).toString();
 
@@ -135,11 +136,14 @@ void EqAudioProcessor::followRestoredState()
 {
     const juce::ScopedLock stateAccess (stateLock);
 
-    const auto customIr = parameterState.state.getProperty ("customIR", "").toString();
+    const auto customIr = parameterState.state.getProperty (StateKey::customIr, "").toString();
     const auto customFolder = juce::File::isAbsolutePath (customIr) ? juce::File (customIr).getParentDirectory() : juce::File();
     if (customFolder != juce::File() && customFolder.isDirectory())
         scanCustomIrFolder (customFolder);
 
+    // The restored values reach the audio path here and at the restore
+    // itself: the follower takes them as handled.
+    parameterFollower.adoptCurrentValues();
     // A custom impulse response once the rescanned bank is in.
     syncListsWithState();
 }

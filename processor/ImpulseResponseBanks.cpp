@@ -99,7 +99,7 @@ void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
     }
 
     // The preset used a custom response: its folder is that of the file chosen last.
-    const auto path = parameterState.state.getProperty ("customIR").toString();
+    const auto path = parameterState.state.getProperty (StateKey::customIr).toString();
     const bool fileExists = path.isNotEmpty() && juce::File::isAbsolutePath (path)
                             && juce::File (path).existsAsFile();
 
@@ -110,11 +110,7 @@ void EqAudioProcessor::restoreIrSelection (int irOption, int customIROption)
         return;
     }
 
-    // The file is gone: no response until the next selection. Whatever the
-    // audio thread had not taken yet is released here.
-    afterCustomIrScan ([this] {
-        auto untaken = pendingImpulseResponse.handOver (nullptr);
-        untaken.reset();
-        irEnabled = false;
-    });
+    // The file is gone: no response until the next selection, not even one
+    // the audio thread has not taken yet.
+    afterCustomIrScan ([this] { handOverImpulseResponse (nullptr, true); });
 }

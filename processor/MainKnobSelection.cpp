@@ -1,6 +1,6 @@
 #include "processor/EqAudioProcessor.h"
 
-#include "gui/EqAudioProcessorEditor.h"
+#include "processor/MainKnobTarget.h"
 
 namespace
 {
@@ -9,15 +9,15 @@ namespace
 // reverb 4; -1 for an id that no bottom button stands for.
 int bottomButtonFor (const juce::String& parameterId)
 {
-    if (parameterId == "amp gain")
+    if (parameterId == ID::ampGain)
         return 0;
-    if (parameterId == "thickness" || parameterId == "presence")
+    if (parameterId == ID::thickness || parameterId == ID::presence)
         return 2;
-    if (parameterId == "ir selection")
+    if (parameterId == ID::irSelection)
         return 3;
-    if (parameterId == "noise gate")
+    if (parameterId == ID::noiseGate)
         return 1;
-    if (parameterId == "reverb")
+    if (parameterId == ID::reverb)
         return 4;
     return -1;
 }
@@ -30,13 +30,12 @@ void EqAudioProcessor::updateMainKnobSelection()
     if (editor == nullptr)
         return;
 
-    mainKnobParameterId = parameterState.state.getProperty ("currentMainKnobID").toString();
+    mainKnobParameterId = parameterState.state.getProperty (StateKey::currentMainKnobId).toString();
 
     const int index = bottomButtonFor (mainKnobParameterId);
     if (index < 0)
         return;
 
     mainKnobIndex = index;
-    auto& surface = editor->centralComponents;
-    surface.clickButtonForSync (surface.bottomButtons[index]);
+    editor->selectMainKnobButton (index);
 }

@@ -5,15 +5,8 @@
 
 ParameterFollower::ParameterFollower (EqAudioProcessor& processorToFollow)
     : processor (processorToFollow),
-      ampGain (processor.parameterState.getRawParameterValue ("amp gain")),
-      boostGain (processor.parameterState.getRawParameterValue ("boost gain")),
-      isAmp1 (processor.parameterState.getRawParameterValue ("is amp 1")),
-      thickness (processor.parameterState.getRawParameterValue ("thickness")),
-      presence (processor.parameterState.getRawParameterValue ("presence")),
-      irSelection (processor.parameterState.getRawParameterValue ("ir selection"))
+      parameters (processor.parameters)
 {
-    jassert (ampGain != nullptr && boostGain != nullptr && isAmp1 != nullptr && thickness != nullptr
-             && presence != nullptr && irSelection != nullptr);
     adoptCurrentValues();
 }
 
@@ -62,9 +55,9 @@ void ParameterFollower::followChanges()
     const auto gains = readToneBandGains();
     const bool thicknessBandsMoved = gains[0] != seenToneBandGains[0] || gains[1] != seenToneBandGains[1];
     if (current.thickness != handled.thickness && ! thicknessBandsMoved)
-        ToneBandGains::setFromThickness (processor.toneBandGains, current.thickness);
+        ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::thickness, current.thickness);
     if (current.presence != handled.presence && gains[2] == seenToneBandGains[2])
-        ToneBandGains::setFromPresence (processor.toneBandGains, current.presence);
+        ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, current.presence);
 
     // The factory list's handler writes "ir selection" when the list changes
     // ("Off" and the last items write 15), and the knob changes the list when
@@ -72,8 +65,8 @@ void ParameterFollower::followChanges()
     const auto factoryId = processor.factoryIrBox.getSelectedId();
     const auto valueOfList = factoryId == 0 ? 0 : juce::jmin (factoryId - 1, 15);
     if (current.irSelection != handled.irSelection && factoryId == seenFactoryIrId
-        && (int) current.irSelection != valueOfList)
-        processor.selectFactoryImpulseResponse ((int) current.irSelection % 19 + 1);
+        && current.irSelection != valueOfList)
+        processor.selectFactoryImpulseResponse (current.irSelection % 19 + 1);
 
     // The values read above, not new ones: a change arriving meanwhile is
     // handled at the next look.
@@ -84,7 +77,8 @@ void ParameterFollower::followChanges()
 
 ParameterFollower::Values ParameterFollower::readValues() const
 {
-    return { ampGain->load(), boostGain->load(), isAmp1->load(), thickness->load(), presence->load(), irSelection->load() };
+    return { parameters.ampGain.get(), parameters.boostGain.get(), parameters.isAmp1.get(),
+             parameters.thickness.get(), parameters.presence.get(), parameters.irSelection.get() };
 }
 
 std::array<float, 3> ParameterFollower::readToneBandGains() const

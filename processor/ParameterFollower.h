@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/ParameterReferences.h"
+
 #include <array>
 #include <atomic>
 
@@ -46,7 +48,10 @@ public:
 private:
     struct Values
     {
-        float ampGain, boostGain, isAmp1, thickness, presence, irSelection;
+        float ampGain, boostGain;
+        bool isAmp1;
+        float thickness, presence;
+        int irSelection;
     };
 
     void timerCallback() override;
@@ -56,12 +61,7 @@ private:
     std::array<float, 3> readToneBandGains() const;
 
     EqAudioProcessor& processor;
-    std::atomic<float>* const ampGain;
-    std::atomic<float>* const boostGain;
-    std::atomic<float>* const isAmp1;
-    std::atomic<float>* const thickness;
-    std::atomic<float>* const presence;
-    std::atomic<float>* const irSelection;
+    const ParameterReferences& parameters;
 
     Values handled {};
     std::array<float, 3> seenToneBandGains {};

@@ -1,5 +1,7 @@
 #include "processor/EqAudioProcessor.h"
 
+#include "processor/ParameterIds.h"
+
 namespace
 {
 
@@ -23,31 +25,31 @@ struct ParameterRow
 
 // Host order: the index of a row is the parameter index a host sees, and the
 // ids are the keys of the state tree and of every preset file.
-constexpr ParameterRow parameterRows[] = {
-    { "input gain", "Input Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f },
-    { "output gain", "Output Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f },
-    { "presence", "Presence", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f },
-    { "thickness", "Thickness", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f },
-    { "reverb", "Reverb", Kind::floating, 0.0f, 1.0f, 0.01f, 0.0f },
-    { "amp gain", "Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f },
-    { "boost gain", "Boost Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f },
-    { "is amp 1", "Is Amp 1", Kind::boolean, 0.0f, 1.0f, 0.0f, 1.0f },
-    { "is boost", "Is Boost", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "amp smooth", "Amp Smooth", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "ir selection", "IR Selection", Kind::integer, 0.0f, 15.0f, 0.0f, 0.0f },
-    { "custom ir selection", "Custom IR Selection", Kind::integer, 1.0f, 100.0f, 0.0f, 1.0f },
-    { "model id", "Model Index", Kind::integer, 0.0f, 100.0f, 0.0f, 0.0f },
-    { "noise gate", "Noise Gate", Kind::floating, -100.0f, 0.0f, 0.1f, -80.0f },
-    { "p1 state", "P1 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 1.0f },
-    { "p2 state", "P2 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "p3 state", "P3 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "p4 state", "P4 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "p5 state", "P5 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "gain state", "Gain State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "gate state", "Gate State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "eq state", "EQ State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "ir visibility", "IR Visibility", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
-    { "reverb state", "Reverb State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+constexpr ParameterRow parameterRows[ID::parameterCount] = {
+    { ID::inputGain, "Input Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f },
+    { ID::outputGain, "Output Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f },
+    { ID::presence, "Presence", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f },
+    { ID::thickness, "Thickness", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f },
+    { ID::reverb, "Reverb", Kind::floating, 0.0f, 1.0f, 0.01f, 0.0f },
+    { ID::ampGain, "Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f },
+    { ID::boostGain, "Boost Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f },
+    { ID::isAmp1, "Is Amp 1", Kind::boolean, 0.0f, 1.0f, 0.0f, 1.0f },
+    { ID::isBoost, "Is Boost", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::ampSmooth, "Amp Smooth", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::irSelection, "IR Selection", Kind::integer, 0.0f, 15.0f, 0.0f, 0.0f },
+    { ID::customIrSelection, "Custom IR Selection", Kind::integer, 1.0f, 100.0f, 0.0f, 1.0f },
+    { ID::modelId, "Model Index", Kind::integer, 0.0f, 100.0f, 0.0f, 0.0f },
+    { ID::noiseGate, "Noise Gate", Kind::floating, -100.0f, 0.0f, 0.1f, -80.0f },
+    { ID::p1State, "P1 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 1.0f },
+    { ID::p2State, "P2 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::p3State, "P3 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::p4State, "P4 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::p5State, "P5 State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::gainState, "Gain State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::gateState, "Gate State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::eqState, "EQ State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::irVisibility, "IR Visibility", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
+    { ID::reverbState, "Reverb State", Kind::boolean, 0.0f, 1.0f, 0.0f, 0.0f },
 };
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& row)

@@ -2,6 +2,7 @@
 
 #include "processor/CheckedXml.h"
 #include "processor/ExternalState.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <vector>
@@ -81,7 +82,7 @@ const juce::File presetDirectory = sharedDocumentsFolder().getChildFile ("Orvant
 
 const juce::String presetFileExtension { "preset" };
 
-const juce::String presetNameKey { "presetName" };
+const juce::String presetNameKey { StateKey::presetName };
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     : parameterState (state)

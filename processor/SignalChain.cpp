@@ -41,16 +41,16 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     // Each parameter is read once per host block, however many slices it takes.
-    auto parameters = BlockParameters::read (audioParameters);
+    auto blockParameters = BlockParameters::read (parameters, blockParameterDefaults);
     // An ended fade whose parameter the message thread has not cleared yet.
     if (crossfadeEnd.isMarked())
-        parameters.ampSmooth = false;
+        blockParameters.ampSmooth = false;
 
     const auto numFrames = buffer.getNumSamples();
     if (! chainRateConversion.isActive())
     {
         for (int start = 0; start < numFrames; start += sliceLength)
-            processSlice (buffer, start, std::min (sliceLength, numFrames - start), parameters);
+            processSlice (buffer, start, std::min (sliceLength, numFrames - start), blockParameters);
         return;
     }
 
@@ -65,7 +65,7 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                                          // Refers to the converter's blocks: nothing is allocated.
                                          juce::AudioBuffer<float> chainBlock (chainChannels, numChannels, chainFrames);
                                          for (int chainStart = 0; chainStart < chainFrames; chainStart += maxBlockSize)
-                                             processSlice (chainBlock, chainStart, std::min (maxBlockSize, chainFrames - chainStart), parameters);
+                                             processSlice (chainBlock, chainStart, std::min (maxBlockSize, chainFrames - chainStart), blockParameters);
                                      });
     }
 }
@@ -73,7 +73,7 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
                                      int startFrame,
                                      int numFrames,
-                                     BlockParameters& parameters)
+                                     BlockParameters& blockParameters)
 {
     const auto numChannels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
     if (numChannels <= 0 || numFrames <= 0)
@@ -82,7 +82,7 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     AudioSlice slice { { buffer.getWritePointer (0, startFrame), numChannels > 1 ? buffer.getWritePointer (1, startFrame) : nullptr },
                        numChannels,
                        numFrames,
-                       parameters,
+                       blockParameters,
                        workBuffers[0].data(),
                        workBuffers[1].data(),
                        workBuffers[2].data() };

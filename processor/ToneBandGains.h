@@ -16,23 +16,25 @@ namespace ToneBandGains
 {
 using Gains = std::array<std::atomic<float>, 3>;
 
-// The 140 and 400 Hz bands from "thickness".
-inline void setFromThickness (Gains& gains, float thickness)
+// The parameters that set tone bands.
+enum class Control
 {
-    gains[0].store (thickness);
-    gains[1].store (2.0f * thickness);
-}
+    thickness, // the 140 and 400 Hz bands
+    presence, // the 5750 Hz band
+};
 
-// The 5750 Hz band from "presence".
-inline void setFromPresence (Gains& gains, float presence)
+// The bands that control sets, from its parameter's value.
+inline void set (Gains& gains, Control control, float value)
 {
-    gains[2].store (2.0f * presence);
-}
-
-// All three bands.
-inline void setFromTone (Gains& gains, float thickness, float presence)
-{
-    setFromThickness (gains, thickness);
-    setFromPresence (gains, presence);
+    switch (control)
+    {
+        case Control::thickness:
+            gains[0].store (value);
+            gains[1].store (2.0f * value);
+            return;
+        case Control::presence:
+            gains[2].store (2.0f * value);
+            return;
+    }
 }
 } // namespace ToneBandGains

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/AudioParameters.h"
+#include "processor/BlockParameters.h"
 
 // One slice of a host block, as it passes the stages of the audio path: the
 // host's channels, processed in place, and the mono work blocks between the

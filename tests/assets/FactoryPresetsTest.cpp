@@ -3,6 +3,7 @@
 
 #include "BinaryData.h"
 #include "processor/PresetManager.h"
+#include "processor/ParameterIds.h"
 
 #include <map>
 
@@ -27,52 +28,52 @@ struct ExpectedPreset
 
 // clang-format off
 const ExpectedPreset expectedPresets[] = {
-    {  6.0, 2,  1.2, -0.8, -80.0, 0.00, 0.8,  0.0,  6, 0,  7, 19, "ir selection", 2, 3, 1, "ir",   0 },
-    {  7.0, 2,  3.7, -0.6, -80.0, 0.00, 0.8,  0.0, 15, 0, 17,  0, "presence",     0, 2, 1, "eq",   0 },
-    {  7.5, 2,  2.4,  0.2, -80.0, 0.28, 0.8,  0.0, 10, 0, 11, 19, "thickness",    3, 2, 1, "eq",   0 },
-    {  9.5, 1,  1.7,  1.9, -80.0, 0.00, 0.8,  0.0,  4, 0,  5, 19, "ir selection", 2, 3, 1, "ir",   0 },
-    {  3.0, 1, -2.2,  3.0, -72.4, 0.41, 0.0,  5.9, 14, 1, 15, 21, "amp gain",     2, 0, 1, "gain", 1 },
-    {  5.5, 1,  1.5, -1.5, -80.0, 0.00, 0.8,  0.0,  2, 0,  3, 19, "ir selection", 2, 3, 1, "ir",   0 },
-    { 10.0, 2, -1.1,  6.0, -72.4, 0.13, 0.0,  0.0, 12, 1, 13, 21, "presence",     2, 2, 1, "eq",   1 },
-    {  1.5, 1,  1.5,  2.5, -86.9, 0.60, 0.8, 11.5, 14, 0, 15,  0, "noise gate",   0, 1, 1, "gate", 0 },
-    {  6.0, 2,  1.2,  3.9, -80.0, 0.00, 0.8,  0.0,  7, 0,  8, 19, "ir selection", 2, 3, 1, "ir",   0 },
-    {  2.5, 1,  1.4,  0.9, -72.4, 0.35, 0.0, 10.7,  6, 1,  7,  0, "ir selection", 0, 3, 0, "ir",   1 },
-    {  5.0, 1, -0.2,  3.9, -72.4, 0.26, 0.0,  0.0,  9, 1, 10,  0, "ir selection", 0, 3, 1, "ir",   1 },
-    {  2.0, 1,  1.8,  5.1, -72.4, 0.27, 0.0,  0.0,  4, 1,  5,  0, "ir selection", 0, 3, 0, "ir",   1 },
-    {  8.5, 1, -1.0,  2.4, -80.8, 0.44, 0.0, -2.9, 15, 1, 16,  0, "thickness",    2, 2, 1, "eq",   1 },
-    {  7.5, 2,  1.1, -2.1, -72.4, 0.32, 0.0,  0.0, 16, 0, 17,  0, "thickness",    2, 2, 1, "eq",   1 },
-    {  6.0, 1,  0.7,  5.0, -80.0, 0.14, 0.8,  0.0,  1, 0,  2,  0, "presence",     0, 2, 1, "eq",   0 },
-    {  5.5, 1,  1.5, -1.5, -80.0, 0.00, 0.8,  0.0,  2, 0,  3, 19, "ir selection", 2, 3, 1, "ir",   0 },
-    { 10.0, 2,  5.5, -1.1, -80.0, 0.00, 0.8,  0.0, 13, 0, 14, 19, "thickness",    2, 2, 1, "eq",   0 },
-    {  8.5, 2,  2.3,  1.5, -72.4, 0.09, 0.0,  0.0, 16, 1, 17,  0, "amp gain",     2, 0, 1, "gain", 1 },
+    {  6.0, 2,  1.2, -0.8, -80.0, 0.00, 0.8,  0.0,  6, 0,  7, 19, ID::irSelection, 2, 3, 1, "ir",   0 },
+    {  7.0, 2,  3.7, -0.6, -80.0, 0.00, 0.8,  0.0, 15, 0, 17,  0, ID::presence,     0, 2, 1, "eq",   0 },
+    {  7.5, 2,  2.4,  0.2, -80.0, 0.28, 0.8,  0.0, 10, 0, 11, 19, ID::thickness,    3, 2, 1, "eq",   0 },
+    {  9.5, 1,  1.7,  1.9, -80.0, 0.00, 0.8,  0.0,  4, 0,  5, 19, ID::irSelection, 2, 3, 1, "ir",   0 },
+    {  3.0, 1, -2.2,  3.0, -72.4, 0.41, 0.0,  5.9, 14, 1, 15, 21, ID::ampGain,     2, 0, 1, "gain", 1 },
+    {  5.5, 1,  1.5, -1.5, -80.0, 0.00, 0.8,  0.0,  2, 0,  3, 19, ID::irSelection, 2, 3, 1, "ir",   0 },
+    { 10.0, 2, -1.1,  6.0, -72.4, 0.13, 0.0,  0.0, 12, 1, 13, 21, ID::presence,     2, 2, 1, "eq",   1 },
+    {  1.5, 1,  1.5,  2.5, -86.9, 0.60, 0.8, 11.5, 14, 0, 15,  0, ID::noiseGate,   0, 1, 1, "gate", 0 },
+    {  6.0, 2,  1.2,  3.9, -80.0, 0.00, 0.8,  0.0,  7, 0,  8, 19, ID::irSelection, 2, 3, 1, "ir",   0 },
+    {  2.5, 1,  1.4,  0.9, -72.4, 0.35, 0.0, 10.7,  6, 1,  7,  0, ID::irSelection, 0, 3, 0, "ir",   1 },
+    {  5.0, 1, -0.2,  3.9, -72.4, 0.26, 0.0,  0.0,  9, 1, 10,  0, ID::irSelection, 0, 3, 1, "ir",   1 },
+    {  2.0, 1,  1.8,  5.1, -72.4, 0.27, 0.0,  0.0,  4, 1,  5,  0, ID::irSelection, 0, 3, 0, "ir",   1 },
+    {  8.5, 1, -1.0,  2.4, -80.8, 0.44, 0.0, -2.9, 15, 1, 16,  0, ID::thickness,    2, 2, 1, "eq",   1 },
+    {  7.5, 2,  1.1, -2.1, -72.4, 0.32, 0.0,  0.0, 16, 0, 17,  0, ID::thickness,    2, 2, 1, "eq",   1 },
+    {  6.0, 1,  0.7,  5.0, -80.0, 0.14, 0.8,  0.0,  1, 0,  2,  0, ID::presence,     0, 2, 1, "eq",   0 },
+    {  5.5, 1,  1.5, -1.5, -80.0, 0.00, 0.8,  0.0,  2, 0,  3, 19, ID::irSelection, 2, 3, 1, "ir",   0 },
+    { 10.0, 2,  5.5, -1.1, -80.0, 0.00, 0.8,  0.0, 13, 0, 14, 19, ID::thickness,    2, 2, 1, "eq",   0 },
+    {  8.5, 2,  2.3,  1.5, -72.4, 0.09, 0.0,  0.0, 16, 1, 17,  0, ID::ampGain,     2, 0, 1, "gain", 1 },
 };
 // clang-format on
 
 const char* const parameterIds[] = {
-    "input gain",
-    "output gain",
-    "presence",
-    "thickness",
-    "reverb",
-    "amp gain",
-    "boost gain",
-    "is amp 1",
-    "is boost",
-    "amp smooth",
-    "ir selection",
-    "custom ir selection",
-    "model id",
-    "noise gate",
-    "p1 state",
-    "p2 state",
-    "p3 state",
-    "p4 state",
-    "p5 state",
-    "gain state",
-    "gate state",
-    "eq state",
-    "ir visibility",
-    "reverb state",
+    ID::inputGain,
+    ID::outputGain,
+    ID::presence,
+    ID::thickness,
+    ID::reverb,
+    ID::ampGain,
+    ID::boostGain,
+    ID::isAmp1,
+    ID::isBoost,
+    ID::ampSmooth,
+    ID::irSelection,
+    ID::customIrSelection,
+    ID::modelId,
+    ID::noiseGate,
+    ID::p1State,
+    ID::p2State,
+    ID::p3State,
+    ID::p4State,
+    ID::p5State,
+    ID::gainState,
+    ID::gateState,
+    ID::eqState,
+    ID::irVisibility,
+    ID::reverbState,
 };
 
 juce::File presetText (int index)
@@ -142,7 +143,7 @@ TEST_P (FactoryPresetText, isWhatJucesWriterWritesWithCrLfLines)
 
 TEST_P (FactoryPresetText, holdsEveryParameterOnceAsParamChild)
 {
-    EXPECT_TRUE (root->hasTagName ("DEZizeviDov"));
+    EXPECT_TRUE (root->hasTagName (StateKey::treeType));
 
     std::map<juce::String, int> seen;
     for (auto* child : root->getChildIterator())
@@ -162,33 +163,33 @@ TEST_P (FactoryPresetText, parametersHoldTheTableValues)
 {
     const auto& expected = expectedPresets[GetParam()];
 
-    expectStored (parameterValue ("amp gain"), expected.ampGain, "amp gain");
-    EXPECT_EQ (parameterValue ("is amp 1"), expected.amp == 1 ? 1.0 : 0.0);
-    expectStored (parameterValue ("thickness"), expected.thickness, "thickness");
-    expectStored (parameterValue ("presence"), expected.presence, "presence");
-    expectStored (parameterValue ("noise gate"), expected.noiseGate, "noise gate");
-    expectStored (parameterValue ("reverb"), expected.reverb, "reverb");
-    expectStored (parameterValue ("input gain"), expected.inputGain, "input gain");
-    expectStored (parameterValue ("output gain"), expected.outputGain, "output gain");
+    expectStored (parameterValue (ID::ampGain), expected.ampGain, ID::ampGain);
+    EXPECT_EQ (parameterValue (ID::isAmp1), expected.amp == 1 ? 1.0 : 0.0);
+    expectStored (parameterValue (ID::thickness), expected.thickness, ID::thickness);
+    expectStored (parameterValue (ID::presence), expected.presence, ID::presence);
+    expectStored (parameterValue (ID::noiseGate), expected.noiseGate, ID::noiseGate);
+    expectStored (parameterValue (ID::reverb), expected.reverb, ID::reverb);
+    expectStored (parameterValue (ID::inputGain), expected.inputGain, ID::inputGain);
+    expectStored (parameterValue (ID::outputGain), expected.outputGain, ID::outputGain);
     // The parameter's range ends at 15.
-    EXPECT_EQ (parameterValue ("ir selection"), (double) juce::jmin (expected.irSelection, 15));
-    EXPECT_EQ (parameterValue ("p1 state"), (double) expected.p1State);
+    EXPECT_EQ (parameterValue (ID::irSelection), (double) juce::jmin (expected.irSelection, 15));
+    EXPECT_EQ (parameterValue (ID::p1State), (double) expected.p1State);
 
     const std::pair<const char*, double> fixedValues[] = {
-        { "amp smooth", 0.0 },
-        { "boost gain", 1.0 },
-        { "custom ir selection", 1.0 },
-        { "gain state", 0.0 },
-        { "gate state", 0.0 },
-        { "eq state", 0.0 },
-        { "reverb state", 0.0 },
-        { "ir visibility", 0.0 },
-        { "is boost", 0.0 },
-        { "model id", 0.0 },
-        { "p2 state", 0.0 },
-        { "p3 state", 0.0 },
-        { "p4 state", 0.0 },
-        { "p5 state", 0.0 },
+        { ID::ampSmooth, 0.0 },
+        { ID::boostGain, 1.0 },
+        { ID::customIrSelection, 1.0 },
+        { ID::gainState, 0.0 },
+        { ID::gateState, 0.0 },
+        { ID::eqState, 0.0 },
+        { ID::reverbState, 0.0 },
+        { ID::irVisibility, 0.0 },
+        { ID::isBoost, 0.0 },
+        { ID::modelId, 0.0 },
+        { ID::p2State, 0.0 },
+        { ID::p3State, 0.0 },
+        { ID::p4State, 0.0 },
+        { ID::p5State, 0.0 },
     };
     for (const auto& [id, value] : fixedValues)
         EXPECT_EQ (parameterValue (id), value) << id;
@@ -202,22 +203,23 @@ TEST_P (FactoryPresetText, propertiesHoldTheTableValues)
         return root->getStringAttribute (key);
     };
 
-    EXPECT_EQ (property ("irOption").getIntValue(), expected.irOption);
-    EXPECT_EQ (property ("customIROption").getIntValue(), expected.customIROption);
-    EXPECT_EQ (property ("currentMainKnobID"), expected.currentMainKnobID);
-    EXPECT_EQ (property ("lastPresetButton").getIntValue(), expected.lastPresetButton);
-    EXPECT_EQ (property ("lastBottomButton").getIntValue(), expected.lastBottomButton);
-    EXPECT_EQ (property ("presetVisibility").getIntValue(), expected.presetVisibility);
-    EXPECT_EQ (property ("savedButton"), expected.savedButton);
-    EXPECT_EQ (property ("firstLoad").getIntValue(), expected.firstLoad);
+    EXPECT_EQ (property (StateKey::irOption).getIntValue(), expected.irOption);
+    EXPECT_EQ (property (StateKey::customIrOption).getIntValue(), expected.customIROption);
+    EXPECT_EQ (property (StateKey::currentMainKnobId), expected.currentMainKnobID);
+    EXPECT_EQ (property (StateKey::lastPresetButton).getIntValue(), expected.lastPresetButton);
+    EXPECT_EQ (property (StateKey::lastBottomButton).getIntValue(), expected.lastBottomButton);
+    EXPECT_EQ (property (StateKey::presetVisibility).getIntValue(), expected.presetVisibility);
+    EXPECT_EQ (property (StateKey::savedButton), expected.savedButton);
+    EXPECT_EQ (property (StateKey::firstLoad).getIntValue(), expected.firstLoad);
 
-    EXPECT_EQ (property ("version"), "1.0.0");
-    EXPECT_EQ (property ("presetPath"), "");
-    EXPECT_EQ (property ("irVisibility").getIntValue(), 0);
-    EXPECT_EQ (property ("lastTouchedDropdown").getIntValue(), 1);
-    EXPECT_EQ (property ("lastIR").getIntValue(), expected.irOption);
+    EXPECT_EQ (property (StateKey::version), "1.0.0");
+    EXPECT_EQ (property (StateKey::presetPath), "");
+    EXPECT_EQ (property (StateKey::irVisibility).getIntValue(), 0);
+    EXPECT_EQ (property (StateKey::lastTouchedDropdown).getIntValue(), 1);
+    EXPECT_EQ (property (StateKey::lastIr).getIntValue(), expected.irOption);
 
-    for (const auto* key : { "presetName", "p1n", "p2n", "p3n", "p4n", "p5n" })
+    property (StateKey::presetName);
+    for (const auto* key : StateKey::presetSlotNames)
         property (key);
 }
 

@@ -1,4 +1,5 @@
 #include "SurfaceTestSupport.h"
+#include "processor/ParameterIds.h"
 
 #include <array>
 #include <vector>
@@ -36,7 +37,7 @@ protected:
     // As a preset or a host state sets them: through the state tree.
     void setStateParameters (bool value)
     {
-        for (auto* id : { "gain state", "gate state", "eq state", "reverb state", "p1 state", "p2 state", "p3 state", "p4 state", "p5 state" })
+        for (auto* id : { ID::gainState, ID::gateState, ID::eqState, ID::reverbState, ID::p1State, ID::p2State, ID::p3State, ID::p4State, ID::p5State })
             processor->parameterState.getParameterAsValue (id) = value;
     }
 };
@@ -51,11 +52,11 @@ struct FirstClickCase
 };
 
 const FirstClickCase firstClickCases[] = {
-    { 0, "gain", "amp gain", false, "gain state" },
-    { 1, "gate", "noise gate", false, "gate state" },
-    { 2, "eq", "thickness", false, "eq state" },
-    { 3, "ir", "ir selection", true, nullptr },
-    { 4, "reverb", "reverb", false, "reverb state" },
+    { 0, "gain", ID::ampGain, false, ID::gainState },
+    { 1, "gate", ID::noiseGate, false, ID::gateState },
+    { 2, "eq", ID::thickness, false, ID::eqState },
+    { 3, "ir", ID::irSelection, true, nullptr },
+    { 4, ID::reverb, ID::reverb, false, ID::reverbState },
 };
 
 TEST_F (ButtonClicks, aFirstUserClickOnABottomButtonSelectsWhatTheLargeKnobEdits)
@@ -75,7 +76,7 @@ TEST_F (ButtonClicks, aFirstUserClickOnABottomButtonSelectsWhatTheLargeKnobEdits
         EXPECT_EQ (processor->mainKnobParameterId, c.knobParameter);
         EXPECT_EQ (processor->selectedButtonName, c.shortName);
         EXPECT_EQ (processor->mainKnobIndex, c.bottomIndex);
-        EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastBottomButton"), c.bottomIndex);
+        EXPECT_EQ ((int) processor->parameterState.state.getProperty (StateKey::lastBottomButton), c.bottomIndex);
         EXPECT_EQ (irGroupShown(), c.showsIrGroup);
         EXPECT_EQ (surface->mainKnob.isVisible(), ! c.showsIrGroup);
 
@@ -103,24 +104,24 @@ TEST_F (ButtonClicks, programmaticClicksAdoptTheProcessorsTarget)
     endRestore();
 
     // B2: a first click made by code takes the processor's parameter.
-    processor->mainKnobParameterId = "presence";
+    processor->mainKnobParameterId = ID::presence;
     processor->programmaticSelection = true;
     click (surface->eqButton);
     EXPECT_EQ (surface->eqButton.lit, 1);
-    EXPECT_EQ (surface->eqButton.currentParameter, "presence");
-    EXPECT_EQ (surface->mainKnob.parameterId, "presence");
+    EXPECT_EQ (surface->eqButton.currentParameter, ID::presence);
+    EXPECT_EQ (surface->mainKnob.parameterId, ID::presence);
     EXPECT_FALSE (processor->programmaticSelection) << "the re-attached knob's handler clears it";
 
     // B3: a repeat click made by code does the same on a lit button.
-    processor->mainKnobParameterId = "thickness";
+    processor->mainKnobParameterId = ID::thickness;
     processor->programmaticSelection = true;
     click (surface->eqButton);
-    EXPECT_EQ (surface->eqButton.currentParameter, "thickness");
-    EXPECT_EQ (surface->mainKnob.parameterId, "thickness");
+    EXPECT_EQ (surface->eqButton.currentParameter, ID::thickness);
+    EXPECT_EQ (surface->mainKnob.parameterId, ID::thickness);
     EXPECT_EQ (processor->mainKnobIndex, 2);
 
     // A programmatic click on the ir button leaves the flag set: no knob handler runs.
-    processor->mainKnobParameterId = "ir selection";
+    processor->mainKnobParameterId = ID::irSelection;
     processor->programmaticSelection = true;
     surface->knobNameLabel.setText ("unchanged", juce::dontSendNotification);
     click (surface->irButton);
@@ -138,30 +139,30 @@ struct RepeatClickCase
 };
 
 const RepeatClickCase repeatClickCases[] = {
-    { 0, "amp gain", "amp gain", true },
-    { 1, "noise gate", "noise gate", false },
-    { 2, "presence", "thickness", false },
-    { 3, "ir selection", "ir selection", false },
-    { 4, "reverb", "reverb", false },
+    { 0, ID::ampGain, ID::ampGain, true },
+    { 1, ID::noiseGate, ID::noiseGate, false },
+    { 2, ID::presence, ID::thickness, false },
+    { 3, ID::irSelection, ID::irSelection, false },
+    { 4, ID::reverb, ID::reverb, false },
 };
 
 TEST_F (ButtonClicks, repeatUserClicksSwitchTheSecondParameter)
 {
     openSurface();
     endRestore();
-    setParameter ("amp gain", 6.0f);
+    setParameter (ID::ampGain, 6.0f);
 
     for (const auto& c : repeatClickCases)
     {
         auto& button = *surface->bottomButtons[c.bottomIndex];
         SCOPED_TRACE (button.shortName);
         click (button);
-        const bool amp1Before = parameterValue ("is amp 1") > 0.5f;
+        const bool amp1Before = parameterValue (ID::isAmp1) > 0.5f;
 
         click (button);
         EXPECT_EQ (processor->mainKnobParameterId, c.afterFirstRepeat);
         EXPECT_EQ (button.currentParameter, c.afterFirstRepeat);
-        EXPECT_EQ (parameterValue ("is amp 1") > 0.5f, c.switchesAmplifier ? ! amp1Before : amp1Before);
+        EXPECT_EQ (parameterValue (ID::isAmp1) > 0.5f, c.switchesAmplifier ? ! amp1Before : amp1Before);
 
         if (c.switchesAmplifier)
         {
@@ -171,7 +172,7 @@ TEST_F (ButtonClicks, repeatUserClicksSwitchTheSecondParameter)
 
         click (button);
         EXPECT_EQ (processor->mainKnobParameterId, c.afterSecondRepeat);
-        EXPECT_EQ (parameterValue ("is amp 1") > 0.5f, amp1Before);
+        EXPECT_EQ (parameterValue (ID::isAmp1) > 0.5f, amp1Before);
 
         if (c.bottomIndex == 3)
             EXPECT_TRUE (irGroupShown());
@@ -188,15 +189,15 @@ TEST_F (ButtonClicks, aRepeatClickWhileTheRestoreIsPendingOnlyEndsIt)
     ASSERT_TRUE (processor->bottomButtonRestorePending);
 
     click (surface->gainButton);
-    const bool amp1 = parameterValue ("is amp 1") > 0.5f;
+    const bool amp1 = parameterValue (ID::isAmp1) > 0.5f;
 
     click (surface->gainButton); // B4
     EXPECT_FALSE (processor->bottomButtonRestorePending);
-    EXPECT_EQ (parameterValue ("is amp 1") > 0.5f, amp1);
-    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+    EXPECT_EQ (parameterValue (ID::isAmp1) > 0.5f, amp1);
+    EXPECT_EQ (processor->mainKnobParameterId, ID::ampGain);
 
     click (surface->gainButton); // B5
-    EXPECT_NE (parameterValue ("is amp 1") > 0.5f, amp1);
+    EXPECT_NE (parameterValue (ID::isAmp1) > 0.5f, amp1);
 }
 
 TEST_F (ButtonClicks, presetSlotClicksRecallTheirPresetOrToggleTheStrip)
@@ -231,7 +232,7 @@ TEST_F (ButtonClicks, presetSlotClicksRecallTheirPresetOrToggleTheStrip)
     click (surface->p5Button);
     EXPECT_FALSE (processor->presetPanelVisible);
     EXPECT_EQ (processor->lastPresetSlot, 4);
-    EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastPresetButton"), 4);
+    EXPECT_EQ ((int) processor->parameterState.state.getProperty (StateKey::lastPresetButton), 4);
     processor->programmaticSelection = false;
 
     // P6: in a plug-in whose surface was never rebuilt, repeat clicks toggle the strip.
@@ -285,12 +286,12 @@ struct StoredButtonsCase
 };
 
 const StoredButtonsCase storedButtonsCases[] = {
-    { 2, 3, true, { 2 }, { 3 }, "thickness", "DECIMATE\n" },
-    { 0, 1, false, { 0 }, { 1 }, "amp gain", "GAIN 2\n" },
+    { 2, 3, true, { 2 }, { 3 }, ID::thickness, "DECIMATE\n" },
+    { 0, 1, false, { 0 }, { 1 }, ID::ampGain, "GAIN 2\n" },
     { 3, 0, false, { 3 }, { 0 }, "", "Vexmire 5" },
     // An index outside 0 to 4 shows nothing of its set.
     { 7, 1, false, {}, { 1 }, "", "" },
-    { 4, -1, false, { 4 }, {}, "reverb", "REVERB\n" },
+    { 4, -1, false, { 4 }, {}, ID::reverb, "REVERB\n" },
 };
 
 class StoredButtons : public ButtonClicks
@@ -306,7 +307,7 @@ protected:
         shot.irEnabled = processor->irEnabled.load();
         shot.fadeInRequested = processor->fadeInRequested.load();
         shot.presetName = processor->presetManager->currentPresetName();
-        shot.lastIr = stateProperty ("lastIR");
+        shot.lastIr = stateProperty (StateKey::lastIr);
         return shot;
     }
 
@@ -314,11 +315,11 @@ protected:
     // tone bands and impulse response as the processor has set them.
     void changeEverything()
     {
-        setParameter ("amp gain", 7.5f);
-        setParameter ("is amp 1", 0.0f);
-        setParameter ("thickness", 3.0f);
-        setParameter ("presence", -2.0f);
-        setParameter ("ir selection", 4.0f);
+        setParameter (ID::ampGain, 7.5f);
+        setParameter (ID::isAmp1, 0.0f);
+        setParameter (ID::thickness, 3.0f);
+        setParameter (ID::presence, -2.0f);
+        setParameter (ID::irSelection, 4.0f);
         setStateParameters (true);
         processor->selectFactoryImpulseResponse (5);
         runPollsAndPendingMessages();
@@ -398,12 +399,12 @@ TEST_F (StoredButtons, aProcessorAsConstructedFirstRecallsTheStoredSlotsPreset)
     // The sound follows the preset by its own mapping; showing the stored eq
     // button afterwards does not put the knob's mapping over it. (Without an
     // editor no main-knob update hands the knob back to the gain button.)
-    const auto thickness = parameterValue ("thickness");
+    const auto thickness = parameterValue (ID::thickness);
     EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), thickness);
     EXPECT_FLOAT_EQ (processor->toneBandGains[1].load(), 2.0f * thickness);
-    EXPECT_FLOAT_EQ (processor->toneBandGains[2].load(), 2.0f * parameterValue ("presence"));
+    EXPECT_FLOAT_EQ (processor->toneBandGains[2].load(), 2.0f * parameterValue (ID::presence));
     EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
-    EXPECT_EQ (surface->mainKnob.parameterId, "thickness");
+    EXPECT_EQ (surface->mainKnob.parameterId, ID::thickness);
     const auto texts = CustomRotarySlider::makeLabelTexts ("DECIMATE\n", thickness);
     EXPECT_EQ (surface->knobNameLabel.getText(), texts.name);
     EXPECT_EQ (surface->knobValueLabel.getText(), texts.value);
@@ -418,7 +419,7 @@ TEST_F (StoredButtons, aReopenedEditorShowsTheStoredButtonsWithoutRecallingThePr
     click (surface->eqButton);
     click (surface->eqButton); // the eq button now stands for "presence"
     click (surface->p2Button);
-    ASSERT_EQ (processor->mainKnobParameterId, "presence");
+    ASSERT_EQ (processor->mainKnobParameterId, ID::presence);
     closeSurface();
     EXPECT_FALSE (processor->skipButtonRestore);
 
@@ -433,8 +434,8 @@ TEST_F (StoredButtons, aReopenedEditorShowsTheStoredButtonsWithoutRecallingThePr
     EXPECT_EQ (litIndices (surface->bottomButtons), std::vector<int> { 2 });
     EXPECT_EQ (litIndices (surface->presetSlotButtons), std::vector<int> { 1 });
     // New buttons stand for their first parameter.
-    EXPECT_EQ (surface->eqButton.currentParameter, "thickness");
-    EXPECT_EQ (processor->mainKnobParameterId, "thickness");
+    EXPECT_EQ (surface->eqButton.currentParameter, ID::thickness);
+    EXPECT_EQ (processor->mainKnobParameterId, ID::thickness);
     EXPECT_TRUE (snapshot() == before);
     EXPECT_EQ (processor->presetManager->currentPresetName(), "Arise");
 

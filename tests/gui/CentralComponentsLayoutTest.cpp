@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 #include "SurfaceTestSupport.h"
+#include "processor/ParameterIds.h"
 
 #include <map>
 
@@ -205,8 +206,8 @@ TEST_F (CentralComponentsLayout, aNewSurfaceShowsTheKnobAndHidesTheGroupAndTheSt
 
     // The small knobs are attached at once; their handler writes the value text.
     EXPECT_EQ (surface->inputGainLabel.getText(), "0.0 dB");
-    EXPECT_EQ (surface->inputGainKnob.parameterId, "input gain");
-    EXPECT_EQ (surface->outputGainKnob.parameterId, "output gain");
+    EXPECT_EQ (surface->inputGainKnob.parameterId, ID::inputGain);
+    EXPECT_EQ (surface->outputGainKnob.parameterId, ID::outputGain);
 }
 
 TEST_F (CentralComponentsLayout, aRenderShowsTheLitButtonsTheGroupAndTheStrip)

@@ -1,6 +1,7 @@
 #include "ControlTestSupport.h"
 
 #include "gui/CustomButton.h"
+#include "processor/ParameterIds.h"
 
 #include <BinaryData.h>
 
@@ -23,9 +24,9 @@ std::ostream& operator<< (std::ostream& out, const ImagePair& pair)
 class CustomButtonTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<CustomButton> makeButton (const ImagePair& images, const juce::String& stateParameterId = "gain state",
-                                              const juce::String& parameterA = "amp gain",
-                                              const juce::String& parameterB = "amp gain")
+    std::unique_ptr<CustomButton> makeButton (const ImagePair& images, const juce::String& stateParameterId = ID::gainState,
+                                              const juce::String& parameterA = ID::ampGain,
+                                              const juce::String& parameterB = ID::ampGain)
     {
         return std::make_unique<CustomButton> (host.parameterState, images.lit, images.litSize, images.unlit,
                                                images.unlitSize, stateParameterId, "gain", parameterA, parameterB);
@@ -147,16 +148,16 @@ TEST_F (CustomButtonTest, dataTooShortToBeAnImagePaintsNothing)
 
 TEST_F (CustomButtonTest, newButtonIsUnlitAndStandsForItsFirstParameter)
 {
-    auto eq = makeButton (gainImages, "eq state", "thickness", "presence");
+    auto eq = makeButton (gainImages, ID::eqState, ID::thickness, ID::presence);
     EXPECT_EQ (eq->lit, 0);
-    EXPECT_EQ (eq->currentParameter, "thickness");
+    EXPECT_EQ (eq->currentParameter, ID::thickness);
     EXPECT_EQ (eq->getName(), "button");
 
     // Another surface's button that stood for the second parameter does not
     // carry over to a new one.
     eq->currentParameter = eq->parameterB;
-    auto next = makeButton (gainImages, "eq state", "thickness", "presence");
-    EXPECT_EQ (next->currentParameter, "thickness");
+    auto next = makeButton (gainImages, ID::eqState, ID::thickness, ID::presence);
+    EXPECT_EQ (next->currentParameter, ID::thickness);
 }
 
 TEST_F (CustomButtonTest, turnOffDarkensAndWritesFalseToItsStateParameter)
@@ -166,7 +167,7 @@ TEST_F (CustomButtonTest, turnOffDarkensAndWritesFalseToItsStateParameter)
         const char* stateParameterId;
         bool namesAParameter;
     };
-    const Case cases[] = { { "gain state", true }, { "p1 state", true }, { "ir state", false } };
+    const Case cases[] = { { ID::gainState, true }, { ID::p1State, true }, { "ir state", false } };
 
     for (const auto& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "tests/processor/RestoredSound.h"
 
 #include "gui/CustomRotarySlider.h"
+#include "processor/ParameterIds.h"
 
 #include <BinaryData.h>
 
@@ -54,7 +55,7 @@ protected:
 
     // As the editor's buttons write it: through the state tree, which the
     // amp model selection reads.
-    void setIsAmp1 (bool isAmp1) { processor->parameterState.getParameterAsValue ("is amp 1") = isAmp1; }
+    void setIsAmp1 (bool isAmp1) { processor->parameterState.getParameterAsValue (ID::isAmp1) = isAmp1; }
 
     float parameterValue (const juce::String& id) { return processor->parameterState.getRawParameterValue (id)->load(); }
 
@@ -107,28 +108,28 @@ TEST_P (KnobLabelTest, turningTheKnobWritesItsTextsAndToneGains)
 INSTANTIATE_TEST_SUITE_P (
     Parameters, KnobLabelTest,
     // The tone bands by the mapping every preset and session uses.
-    ::testing::Values (LabelCase { "thickness", 3.0, true, "DECIMATE\n", "3.0 dB", { 3.0f, 6.0f, 0.0f } },
-                       LabelCase { "thickness", -6.0, true, "DECIMATE\n", "-6.0 dB", { -6.0f, -12.0f, 0.0f } },
-                       LabelCase { "presence", -6.0, true, "SCORCH\n", "-6.0 dB", { 0.0f, 0.0f, -12.0f } },
-                       LabelCase { "presence", 6.0, true, "SCORCH\n", "6.0 dB", { 0.0f, 0.0f, 12.0f } },
+    ::testing::Values (LabelCase { ID::thickness, 3.0, true, "DECIMATE\n", "3.0 dB", { 3.0f, 6.0f, 0.0f } },
+                       LabelCase { ID::thickness, -6.0, true, "DECIMATE\n", "-6.0 dB", { -6.0f, -12.0f, 0.0f } },
+                       LabelCase { ID::presence, -6.0, true, "SCORCH\n", "-6.0 dB", { 0.0f, 0.0f, -12.0f } },
+                       LabelCase { ID::presence, 6.0, true, "SCORCH\n", "6.0 dB", { 0.0f, 0.0f, 12.0f } },
                        // The single-precision product is truncated: 0.53f × 100 lies just below 53.
-                       LabelCase { "reverb", 0.37, true, "REVERB\n", "37%", {} },
-                       LabelCase { "reverb", 0.53, true, "REVERB\n", "52%", {} },
-                       LabelCase { "reverb", 0.59, true, "REVERB\n", "58%", {} },
-                       LabelCase { "reverb", 1.0, true, "REVERB\n", "100%", {} },
+                       LabelCase { ID::reverb, 0.37, true, "REVERB\n", "37%", {} },
+                       LabelCase { ID::reverb, 0.53, true, "REVERB\n", "52%", {} },
+                       LabelCase { ID::reverb, 0.59, true, "REVERB\n", "58%", {} },
+                       LabelCase { ID::reverb, 1.0, true, "REVERB\n", "100%", {} },
                        // The float nearest −99.9 lies below the double −99.9: still off.
-                       LabelCase { "noise gate", -100.0, true, "GATE\n", "OFF", {} },
-                       LabelCase { "noise gate", -99.9, true, "GATE\n", "OFF", {} },
-                       LabelCase { "noise gate", -99.8, true, "GATE\n", "-99.8 dB", {} },
-                       LabelCase { "noise gate", -80.0, true, "GATE\n", "-80.0 dB", {} },
-                       LabelCase { "amp gain", 5.5, true, "GAIN 1\n", "5.5", {} },
-                       LabelCase { "amp gain", 10.0, false, "GAIN 2\n", "10.0", {} }));
+                       LabelCase { ID::noiseGate, -100.0, true, "GATE\n", "OFF", {} },
+                       LabelCase { ID::noiseGate, -99.9, true, "GATE\n", "OFF", {} },
+                       LabelCase { ID::noiseGate, -99.8, true, "GATE\n", "-99.8 dB", {} },
+                       LabelCase { ID::noiseGate, -80.0, true, "GATE\n", "-80.0 dB", {} },
+                       LabelCase { ID::ampGain, 5.5, true, "GAIN 1\n", "5.5", {} },
+                       LabelCase { ID::ampGain, 10.0, false, "GAIN 2\n", "10.0", {} }));
 
 TEST_F (KnobHandlerTest, toneTheKnobSetSoundsTheSameAfterARestore)
 {
-    attach ("thickness");
+    attach (ID::thickness);
     knob->setValue (3.0, juce::sendNotificationSync);
-    attach ("presence");
+    attach (ID::presence);
     knob->setValue (-2.0, juce::sendNotificationSync);
 
     vexmire::test::expectRestoreSoundsTheSame (*processor);
@@ -144,7 +145,7 @@ TEST_F (KnobHandlerTest, ampGainSelectsTheModelOfAmpAndGain)
     };
     const Case cases[] = { { true, 1.0, 0 }, { true, 5.5, 9 }, { false, 1.5, 20 }, { false, 10.0, 37 } };
 
-    attach ("amp gain");
+    attach (ID::ampGain);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << (c.isAmp1 ? "amp 1" : "amp 2") << " at " << c.gain);
@@ -153,17 +154,17 @@ TEST_F (KnobHandlerTest, ampGainSelectsTheModelOfAmpAndGain)
 
         EXPECT_EQ (processor->ampModelIndex.load(), c.modelIndex);
         EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) c.modelIndex]);
-        EXPECT_FLOAT_EQ (parameterValue ("amp gain"), (float) c.gain);
+        EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), (float) c.gain);
     }
 }
 
 TEST_F (KnobHandlerTest, boostGainDrivesTheAmpGainParameter)
 {
     setIsAmp1 (false);
-    attach ("boost gain");
+    attach (ID::boostGain);
     knob->setValue (4.0, juce::sendNotificationSync);
 
-    EXPECT_FLOAT_EQ (parameterValue ("amp gain"), 4.0f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), 4.0f);
     EXPECT_EQ (processor->ampModelIndex.load(), 19 + 6);
     // "boost gain" has no title: both labels are emptied.
     EXPECT_EQ (nameLabel.getText(), "");
@@ -172,7 +173,7 @@ TEST_F (KnobHandlerTest, boostGainDrivesTheAmpGainParameter)
 
 TEST_F (KnobHandlerTest, programmaticSelectionKeepsTheLabelsButNotTheWork)
 {
-    attach ("thickness");
+    attach (ID::thickness);
     ASSERT_EQ (nameLabel.getText(), "DECIMATE\n");
     ASSERT_EQ (valueLabel.getText(), "0.0 dB");
 
@@ -185,7 +186,7 @@ TEST_F (KnobHandlerTest, programmaticSelectionKeepsTheLabelsButNotTheWork)
     EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), 3.0f);
 
     // The amp model follows even while the labels are left alone.
-    attach ("amp gain");
+    attach (ID::ampGain);
     processor->programmaticSelection = true;
     knob->setValue (7.0, juce::sendNotificationSync);
     EXPECT_EQ (processor->ampModelIndex.load(), 12);
@@ -212,14 +213,14 @@ TEST_F (KnobHandlerTest, reattachmentRunsTheHandlerTwiceWhenTheValueDiffers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "thickness " << c.thickness);
-        setParameter ("reverb", 0.0f);
-        setParameter ("thickness", c.thickness);
-        attach ("reverb");
+        setParameter (ID::reverb, 0.0f);
+        setParameter (ID::thickness, c.thickness);
+        attach (ID::reverb);
         ASSERT_EQ (nameLabel.getText(), "REVERB\n");
 
         processor->programmaticSelection = true;
         knob->handlerRuns = 0;
-        attach ("thickness");
+        attach (ID::thickness);
 
         EXPECT_EQ (knob->handlerRuns, c.runs);
         EXPECT_FALSE (processor->programmaticSelection);
@@ -236,7 +237,7 @@ TEST_F (KnobHandlerTest, irSelectionSelectsTheFactoryItemAsynchronously)
         int changes = 0;
     } listener;
 
-    attach ("ir selection");
+    attach (ID::irSelection);
     runPollsAndPendingMessages();
     processor->factoryIrBox.addListener (&listener);
 
@@ -265,7 +266,7 @@ protected:
 
 TEST_F (SmallKnobTest, showsItsValueInDbAndLeavesTheFlagAlone)
 {
-    for (const auto* id : { "input gain", "output gain" })
+    for (const auto* id : { ID::inputGain, ID::outputGain })
     {
         SCOPED_TRACE (id);
         nameLabel.setText ("", juce::dontSendNotification);

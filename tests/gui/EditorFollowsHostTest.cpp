@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -20,10 +21,10 @@ TEST_F (EditorFollowsHostTest, hostChangeOfTheKnobsAmpGainSelectsOnceWithOneCros
 {
     openEditor();
     runUntilRestored();
-    ASSERT_EQ (processor->mainKnobParameterId, "amp gain");
+    ASSERT_EQ (processor->mainKnobParameterId, ID::ampGain);
 
-    auto* gain = processor->parameterState.getParameter ("amp gain");
-    auto* smooth = processor->parameterState.getParameter ("amp smooth");
+    auto* gain = processor->parameterState.getParameter (ID::ampGain);
+    auto* smooth = processor->parameterState.getParameter (ID::ampSmooth);
     SwitchOnCounter crossfades;
     smooth->addListener (&crossfades);
 
@@ -39,7 +40,7 @@ TEST_F (EditorFollowsHostTest, hostChangeOfTheKnobsAmpGainSelectsOnceWithOneCros
 
         EXPECT_EQ (processor->ampModelSelectionCount.load() - selectionsBefore, 1);
         EXPECT_EQ (crossfades.switchedOn, 1);
-        const bool isAmp1 = processor->parameterState.getRawParameterValue ("is amp 1")->load() >= 0.5f;
+        const bool isAmp1 = processor->parameterState.getRawParameterValue (ID::isAmp1)->load() >= 0.5f;
         EXPECT_EQ (processor->ampModelIndex.load(), (isAmp1 ? 0 : 19) + (int) ((value - 1.0f) * 2.0f));
     }
 

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "ImageComparison.h"
+#include "processor/ParameterIds.h"
 
 #include <functional>
 #include <limits>
@@ -156,12 +157,12 @@ TEST_F (EditorWindowTest, theFirstTickShowsTheStoredButtonsAndLaterTicksNothing)
     auto& window = openEditor();
     window.stopTimer();
     auto& surface = window.centralComponents;
-    ASSERT_FALSE (processor->parameterState.state.hasProperty ("firstLoad"));
+    ASSERT_FALSE (processor->parameterState.state.hasProperty (StateKey::firstLoad));
     runPollsAndPendingMessages();
     EXPECT_EQ (litIndex (surface.presetSlotButtons), -1) << "nothing before the first tick";
 
     window.timerCallback();
-    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad", true));
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty (StateKey::firstLoad, true));
     EXPECT_FALSE (processor->bottomButtonRestorePending || processor->presetButtonRestorePending);
     ASSERT_TRUE (runUntil ([&] { return surface.hasRestoredButtons(); }));
     EXPECT_EQ (litIndex (surface.bottomButtons), 0);
@@ -183,9 +184,9 @@ TEST_F (EditorWindowTest, storedSlotIsRecalledAndItsPresetReselectsTheGainButton
     // Nothing has changed the processor yet: p3's preset is applied, and an
     // applied preset hands the large knob back to the gain button.
     EXPECT_EQ (litIndex (window.centralComponents.presetSlotButtons), 2);
-    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Bloodshed");
+    EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetName).toString(), "Bloodshed");
     EXPECT_EQ (litIndex (window.centralComponents.bottomButtons), 0);
-    EXPECT_EQ (window.centralComponents.mainKnob.parameterId, "amp gain");
+    EXPECT_EQ (window.centralComponents.mainKnob.parameterId, ID::ampGain);
 }
 
 // Whether opening the first editor recalls the first slot's preset.
@@ -214,7 +215,7 @@ TEST_F (EditorWindowTest, onlyAProcessorNothingHasChangedRecallsTheSlotsPreset)
           },
           false },
         { "a parameter changed by the host",
-          [] (EqAudioProcessor& p) { vexmire::test::setParameter (p.parameterState, "reverb", 0.3f); }, false },
+          [] (EqAudioProcessor& p) { vexmire::test::setParameter (p.parameterState, ID::reverb, 0.3f); }, false },
         { "a preset applied", [] (EqAudioProcessor& p) { p.presetManager->applyPresetFile ("Inferno Wrath"); }, false },
     };
 

@@ -1,4 +1,6 @@
 #include "SurfaceTestSupport.h"
+#include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -75,8 +77,8 @@ protected:
         return names;
     }
 
-    int lastIr() { return (int) processor->parameterState.state.getProperty ("lastIR", 0); }
-    int irSelection() { return (int) parameterValue ("ir selection"); }
+    int lastIr() { return (int) processor->parameterState.state.getProperty (StateKey::lastIr, 0); }
+    int irSelection() { return (int) parameterValue (ID::irSelection); }
 
     juce::File folder;
 };
@@ -94,9 +96,9 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
     EXPECT_EQ (customItems(), juce::StringArray ({ "amp", "Broken", "Cab", "Zed", "Off" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 3);
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), factoryOff);
-    EXPECT_EQ (stateProperty ("customIR"), folder.getChildFile ("Cab.wav").getFullPathName());
+    EXPECT_EQ (stateProperty (StateKey::customIr), folder.getChildFile ("Cab.wav").getFullPathName());
     EXPECT_EQ (lastIr(), 22);
-    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("lastTouchedDropdown"));
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty (StateKey::lastTouchedDropdown));
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
     ASSERT_EQ (processor->customImpulseResponses.size(), 4u);
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->customImpulseResponses[2]);
@@ -109,7 +111,7 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
 TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilenceForABrokenOne)
 {
     writeFolder();
-    setParameter ("noise gate", -100.0f); // gate off: a lone click must pass
+    setParameter (ID::noiseGate, -100.0f); // gate off: a lone click must pass
     constexpr int blockSize = 512;
     processor->setRateAndBufferSizeDetails (48000.0, blockSize);
     processor->prepareToPlay (48000.0, blockSize);
@@ -134,7 +136,7 @@ TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilence
 
     chooseCustomFile ("Cab.wav", 5);
     const auto throughCab = renderPeak();
-    EXPECT_EQ (processor->activeImpulseResponse, processor->customImpulseResponses[2]);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->customImpulseResponses[2]);
     EXPECT_GT (throughCab, 1.0e-4f);
 
     processor->customIrBox.setSelectedId (2, juce::sendNotificationAsync);
@@ -168,7 +170,7 @@ TEST_F (ImpulseResponseControls, aCancelledOrUnlistedChoiceSelectsNothing)
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), factoryOff);
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), pendingBefore);
     EXPECT_TRUE (processor->irEnabled.load());
-    EXPECT_EQ (stateProperty ("customIR"), "");
+    EXPECT_EQ (stateProperty (StateKey::customIr), "");
     EXPECT_EQ (lastIr(), 3);
 }
 
@@ -187,7 +189,7 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
 {
     writeFolder();
     chooseCustomFile ("Cab.wav", 5);
-    setParameter ("ir selection", 9.0f);
+    setParameter (ID::irSelection, 9.0f);
 
     const ChoiceCase cases[] = {
         { true, 7, true, 7, 6, "Vexmire 7", 5 },
@@ -217,7 +219,7 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
         EXPECT_EQ (irSelection(), c.irSelection >= 0 ? c.irSelection : irSelectionBefore);
         EXPECT_EQ (other.getSelectedId(), c.otherListId);
         EXPECT_EQ (surface->knobNameLabel.getText(), c.label);
-        EXPECT_EQ ((bool) processor->parameterState.state.getProperty ("lastTouchedDropdown"), c.factoryList);
+        EXPECT_EQ ((bool) processor->parameterState.state.getProperty (StateKey::lastTouchedDropdown), c.factoryList);
     }
 
     // A selection made while the main-knob update is pending leaves the title.

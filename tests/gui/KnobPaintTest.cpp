@@ -2,6 +2,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include "gui/CustomRotarySlider.h"
+#include "processor/ParameterIds.h"
 
 #include <BinaryData.h>
 
@@ -140,12 +141,12 @@ INSTANTIATE_TEST_SUITE_P (
     Values, KnobPaintTest,
     ::testing::Values (
         // At the minimum the glow has no sweep and the dial points at −3π/4.
-        PaintCase { "reverb", 0.0, -0.75 * pi, {}, { -0.7 * pi, -0.5 * pi, 0.0, 0.5 * pi } },
-        PaintCase { "reverb", 0.5, 0.0, { -0.7 * pi, -0.5 * pi, -0.05 * pi }, { 0.05 * pi, 0.5 * pi, 0.7 * pi } },
-        PaintCase { "reverb", 1.0, 0.75 * pi, { -0.7 * pi, 0.0, 0.7 * pi }, { 0.85 * pi } },
+        PaintCase { ID::reverb, 0.0, -0.75 * pi, {}, { -0.7 * pi, -0.5 * pi, 0.0, 0.5 * pi } },
+        PaintCase { ID::reverb, 0.5, 0.0, { -0.7 * pi, -0.5 * pi, -0.05 * pi }, { 0.05 * pi, 0.5 * pi, 0.7 * pi } },
+        PaintCase { ID::reverb, 1.0, 0.75 * pi, { -0.7 * pi, 0.0, 0.7 * pi }, { 0.85 * pi } },
         // A full turn per range and no glow; the maximum points up again.
-        PaintCase { "ir selection", 4.0, 2.0 * pi * 4.0 / 15.0, {}, everyTenDegrees() },
-        PaintCase { "ir selection", 15.0, 0.0, {}, everyTenDegrees() }),
+        PaintCase { ID::irSelection, 4.0, 2.0 * pi * 4.0 / 15.0, {}, everyTenDegrees() },
+        PaintCase { ID::irSelection, 15.0, 0.0, {}, everyTenDegrees() }),
     [] (const auto& testInfo) {
         return juce::String (testInfo.param.parameterId).removeCharacters (" ").toStdString() + "_"
                + std::to_string ((int) (testInfo.param.value * 100));
@@ -157,7 +158,7 @@ TEST_F (KnobWithoutDialTest, drawsOnlyTheGlow)
 {
     juce::Label label;
     CustomRotarySlider knob (nullptr, 0, *processor, processor->parameterState, nullptr, &label, &label);
-    knob.parameterId = "reverb";
+    knob.parameterId = ID::reverb;
     knob.setRange (0.0, 1.0);
     knob.setValue (0.5);
     knob.setBounds (0, 0, 200, 200);
@@ -179,7 +180,7 @@ TEST_F (KnobWithoutDialTest, smallKnobsHaveTheWiderSolidBand)
         const char* parameterId;
         bool litAtInnerBand;
     };
-    const Case cases[] = { { "input gain", true }, { "output gain", true }, { "reverb", false }, { "noise gate", false } };
+    const Case cases[] = { { ID::inputGain, true }, { ID::outputGain, true }, { ID::reverb, false }, { ID::noiseGate, false } };
 
     juce::Label label;
     for (const auto& c : cases)

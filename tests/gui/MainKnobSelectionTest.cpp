@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -7,22 +8,22 @@ using MainKnobSelectionTest = EditorTest;
 
 TEST_F (MainKnobSelectionTest, withoutAnEditorNothingChanges)
 {
-    processor->mainKnobParameterId = "reverb";
+    processor->mainKnobParameterId = ID::reverb;
     processor->mainKnobIndex = 4;
-    processor->parameterState.state.setProperty ("currentMainKnobID", "noise gate", nullptr);
+    processor->parameterState.state.setProperty (StateKey::currentMainKnobId, ID::noiseGate, nullptr);
 
     processor->updateMainKnobSelection();
-    EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+    EXPECT_EQ (processor->mainKnobParameterId, ID::reverb);
     EXPECT_EQ (processor->mainKnobIndex, 4);
 
     // Nor after an editor has been open and closed again.
     openEditor();
     runUntilRestored();
     closeEditor();
-    processor->mainKnobParameterId = "reverb";
+    processor->mainKnobParameterId = ID::reverb;
     processor->mainKnobIndex = 4;
     processor->updateMainKnobSelection();
-    EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+    EXPECT_EQ (processor->mainKnobParameterId, ID::reverb);
     EXPECT_EQ (processor->mainKnobIndex, 4);
 }
 
@@ -35,14 +36,14 @@ TEST_F (MainKnobSelectionTest, theOpenEditorSelectsTheButtonOfTheStoredTarget)
         const char* knobParameter; // what the large knob edits afterwards
     };
     const Case cases[] = {
-        { "noise gate", 1, "noise gate" },
-        { "presence", 2, "presence" },
-        { "amp gain", 0, "amp gain" },
-        { "reverb", 4, "reverb" },
-        { "thickness", 2, "thickness" },
-        { "ir selection", 3, "thickness" }, // the hidden knob keeps its parameter
-        { "Amp Gain", -1, "thickness" },
-        { "", -1, "thickness" },
+        { ID::noiseGate, 1, ID::noiseGate },
+        { ID::presence, 2, ID::presence },
+        { ID::ampGain, 0, ID::ampGain },
+        { ID::reverb, 4, ID::reverb },
+        { ID::thickness, 2, ID::thickness },
+        { ID::irSelection, 3, ID::thickness }, // the hidden knob keeps its parameter
+        { "Amp Gain", -1, ID::thickness },
+        { "", -1, ID::thickness },
     };
 
     auto& window = openEditor();
@@ -53,7 +54,7 @@ TEST_F (MainKnobSelectionTest, theOpenEditorSelectsTheButtonOfTheStoredTarget)
     {
         const int indexBefore = processor->mainKnobIndex;
         const int litBefore = litIndex (surface.bottomButtons);
-        processor->parameterState.state.setProperty ("currentMainKnobID", c.target, nullptr);
+        processor->parameterState.state.setProperty (StateKey::currentMainKnobId, c.target, nullptr);
 
         processor->updateMainKnobSelection();
         EXPECT_EQ (processor->mainKnobParameterId, c.target);
@@ -69,7 +70,7 @@ TEST_F (MainKnobSelectionTest, theOpenEditorSelectsTheButtonOfTheStoredTarget)
         }
         if (c.index >= 0)
         {
-            EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastBottomButton"), c.index) << c.target;
+            EXPECT_EQ ((int) processor->parameterState.state.getProperty (StateKey::lastBottomButton), c.index) << c.target;
         }
     }
 }
@@ -85,17 +86,17 @@ TEST_F (MainKnobSelectionTest, presetChosenInTheStripHandsTheLargeKnobBackToAmpG
     runPollsAndPendingMessages();
     surface.eqButton.triggerClick();
     runPollsAndPendingMessages();
-    ASSERT_EQ (surface.mainKnob.parameterId, "presence");
+    ASSERT_EQ (surface.mainKnob.parameterId, ID::presence);
     ASSERT_EQ (processor->mainKnobIndex, 2);
 
     surface.presetPanel.selectPresetByName ("Hellbound", false);
     runPollsAndPendingMessages();
 
-    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Hellbound");
-    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+    EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetName).toString(), "Hellbound");
+    EXPECT_EQ (processor->mainKnobParameterId, ID::ampGain);
     EXPECT_EQ (processor->mainKnobIndex, 0);
     EXPECT_EQ (litIndex (surface.bottomButtons), 0);
-    EXPECT_EQ (surface.mainKnob.parameterId, "amp gain");
+    EXPECT_EQ (surface.mainKnob.parameterId, ID::ampGain);
     EXPECT_TRUE (surface.mainKnob.isVisible());
 }
 
@@ -103,7 +104,7 @@ TEST_F (MainKnobSelectionTest, absentTargetIsReadAsEmptyAndSelectsNothing)
 {
     auto& window = openEditor();
     runUntilRestored();
-    processor->parameterState.state.removeProperty ("currentMainKnobID", nullptr);
+    processor->parameterState.state.removeProperty (StateKey::currentMainKnobId, nullptr);
 
     processor->updateMainKnobSelection();
     runPollsAndPendingMessages();

@@ -1,4 +1,6 @@
 #include "SurfaceTestSupport.h"
+#include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <array>
 #include <cmath>
@@ -68,7 +70,7 @@ TEST_F (PresetStrip, aChosenPresetIsAppliedAndTheSoundFollowsIt)
     EXPECT_EQ (current(), "Lushness");
     EXPECT_TRUE (processor->fadeInRequested.load());
     EXPECT_EQ (processor->presetSlotNames[0], "Lushness") << "before any slot button, slot 1 takes the name";
-    EXPECT_EQ (stateProperty ("currentMainKnobID"), "amp gain");
+    EXPECT_EQ (stateProperty (StateKey::currentMainKnobId), ID::ampGain);
 
     // Lushness: amp 1 at gain 3.0, thickness -2.2, presence 3.0, factory impulse response 15.
     EXPECT_EQ (processor->ampModelIndex.load(), 4);
@@ -108,7 +110,7 @@ TEST_F (PresetStrip, turningTheToneKnobAfterAPresetMovesOnFromThePresetsBands)
         const char* parameterId;
         int bandIndex;
         float bandBefore;
-    } knobs[] = { { "thickness", 1, -4.4f }, { "presence", 2, 6.0f } };
+    } knobs[] = { { ID::thickness, 1, -4.4f }, { ID::presence, 2, 6.0f } };
     for (const auto& entry : knobs)
     {
         SCOPED_TRACE (entry.parameterId);
@@ -128,7 +130,7 @@ TEST_F (PresetStrip, turningTheToneKnobAfterAPresetMovesOnFromThePresetsBands)
 TEST_F (PresetStrip, aPresetOfTheCustomListClearsTheFactoryList)
 {
     // A user preset that last touched the custom impulse-response list.
-    processor->parameterState.state.setProperty ("lastTouchedDropdown", false, nullptr);
+    processor->parameterState.state.setProperty (StateKey::lastTouchedDropdown, false, nullptr);
     writeUserPreset ("Mine");
     strip().loadPresetList (true, juce::dontSendNotification);
     strip().presetTargetSlot = 4;
@@ -196,7 +198,7 @@ TEST_F (PresetStrip, deleteRemovesTheCurrentPresetsFileAndClearsBothLists)
     writeUserPreset ("Doomed");
     strip().loadPresetList (false, juce::dontSendNotification);
     ASSERT_EQ (strip().customPresetBox.getText(), "Doomed");
-    const auto gainBefore = parameterValue ("amp gain");
+    const auto gainBefore = parameterValue (ID::ampGain);
 
     click (strip().deleteButton);
     EXPECT_FALSE (presetFile ("Doomed").exists());
@@ -204,16 +206,16 @@ TEST_F (PresetStrip, deleteRemovesTheCurrentPresetsFileAndClearsBothLists)
     EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
     EXPECT_EQ (strip().customPresetBox.getSelectedId(), 0);
     EXPECT_EQ (current(), "");
-    EXPECT_EQ (parameterValue ("amp gain"), gainBefore) << "the state stays";
+    EXPECT_EQ (parameterValue (ID::ampGain), gainBefore) << "the state stays";
 
     // A deleted factory preset keeps its item; choosing it changes nothing.
     choose (strip().factoryPresetBox, "Arise");
     click (strip().deleteButton);
     EXPECT_FALSE (presetFile ("Arise").exists());
     EXPECT_TRUE (items (strip().factoryPresetBox).contains ("Arise"));
-    setParameter ("amp gain", 2.0f);
+    setParameter (ID::ampGain, 2.0f);
     choose (strip().factoryPresetBox, "Arise");
-    EXPECT_EQ (parameterValue ("amp gain"), 2.0f);
+    EXPECT_EQ (parameterValue (ID::ampGain), 2.0f);
     EXPECT_EQ (surface->knobNameLabel.getText(), "Arise");
 
     // Deleting with no current preset deletes nothing and still clears the lists.
@@ -227,10 +229,10 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
 {
     choose (strip().factoryPresetBox, "Hellbound");
     processor->presetSlotNames[4] = "Fifth";
-    processor->mainKnobParameterId = "presence";
+    processor->mainKnobParameterId = ID::presence;
     processor->selectedButtonName = "eq";
     processor->fadeInRequested = false;
-    setParameter ("reverb", 0.25f);
+    setParameter (ID::reverb, 0.25f);
 
     // Chosen in another folder: only its name counts.
     const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("My Riff.preset");
@@ -249,13 +251,13 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
 
     const auto saved = juce::parseXML (presetFile ("My Riff"));
     ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getStringAttribute ("presetName"), "My Riff");
-    EXPECT_EQ (saved->getStringAttribute ("currentMainKnobID"), "presence");
-    EXPECT_EQ (saved->getStringAttribute ("savedButton"), "eq");
-    EXPECT_EQ (saved->getIntAttribute ("irOption"), 17); // Hellbound's impulse response
-    EXPECT_EQ (saved->getStringAttribute ("p5n"), "Fifth");
-    EXPECT_FALSE (saved->getBoolAttribute ("irVisibility", true));
-    EXPECT_FLOAT_EQ (parameterValue ("reverb"), 0.25f);
+    EXPECT_EQ (saved->getStringAttribute (StateKey::presetName), "My Riff");
+    EXPECT_EQ (saved->getStringAttribute (StateKey::currentMainKnobId), ID::presence);
+    EXPECT_EQ (saved->getStringAttribute (StateKey::savedButton), "eq");
+    EXPECT_EQ (saved->getIntAttribute (StateKey::irOption), 17); // Hellbound's impulse response
+    EXPECT_EQ (saved->getStringAttribute (StateKey::presetSlotNames[4]), "Fifth");
+    EXPECT_FALSE (saved->getBoolAttribute (StateKey::irVisibility, true));
+    EXPECT_FLOAT_EQ (parameterValue (ID::reverb), 0.25f);
 
     // A newer save comes first.
     waitForNextCreationTime();
@@ -267,9 +269,9 @@ TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
 TEST_F (PresetStrip, aCancelledSaveDialogKeepsTheUnsavedSound)
 {
     choose (strip().factoryPresetBox, "Hellbound");
-    setParameter ("reverb", 0.37f);
-    setParameter ("thickness", 4.0f);
-    setParameter ("amp gain", 2.5f);
+    setParameter (ID::reverb, 0.37f);
+    setParameter (ID::thickness, 4.0f);
+    setParameter (ID::ampGain, 2.5f);
     runPollsAndPendingMessages();
     const auto gainsBefore = std::array<float, 3> { processor->toneBandGains[0].load(), processor->toneBandGains[1].load(),
                                                     processor->toneBandGains[2].load() };
@@ -282,9 +284,9 @@ TEST_F (PresetStrip, aCancelledSaveDialogKeepsTheUnsavedSound)
     EXPECT_EQ (userPresetFileCount(), 0);
     EXPECT_EQ (strip().factoryPresetBox.getText(), "Hellbound");
     EXPECT_FALSE (processor->fadeInRequested.load()) << "nothing was applied";
-    EXPECT_FLOAT_EQ (parameterValue ("reverb"), 0.37f);
-    EXPECT_FLOAT_EQ (parameterValue ("thickness"), 4.0f);
-    EXPECT_FLOAT_EQ (parameterValue ("amp gain"), 2.5f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::reverb), 0.37f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::thickness), 4.0f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), 2.5f);
     EXPECT_EQ (processor->ampModelIndex.load(), modelBefore);
     for (size_t band = 0; band < gainsBefore.size(); ++band)
         EXPECT_FLOAT_EQ (processor->toneBandGains[band].load(), gainsBefore[band]) << "band " << band;
@@ -319,7 +321,7 @@ juce::AlertWindow* shownRefusal (Gui::PresetPanel& strip)
 TEST_F (PresetStrip, aNameThatCannotBeSavedIsRefusedWithAMessageAndChangesNothing)
 {
     choose (strip().factoryPresetBox, "Hellbound");
-    setParameter ("reverb", 0.25f); // the sound the user wants to keep
+    setParameter (ID::reverb, 0.25f); // the sound the user wants to keep
     const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory);
 
     const juce::File chosenFiles[] = {
@@ -350,7 +352,7 @@ TEST_F (PresetStrip, aNameThatCannotBeSavedIsRefusedWithAMessageAndChangesNothin
         EXPECT_EQ (presetFolderContents(), folderBefore);
         EXPECT_EQ (processor->parameterState.copyState().createXml()->toString(), stateBefore);
         EXPECT_EQ (current(), "Hellbound");
-        EXPECT_FLOAT_EQ (parameterValue ("reverb"), 0.25f);
+        EXPECT_FLOAT_EQ (parameterValue (ID::reverb), 0.25f);
 
         // Cancel ends it without a dialog.
         const auto* dialogBefore = strip().saveChooser.get();
@@ -378,8 +380,8 @@ TEST_F (PresetStrip, afterARefusalAnotherNameSavesTheSoundAndItSurvivesTheNextSt
         SCOPED_TRACE (c.otherName);
         removeUserPresets();
         choose (strip().factoryPresetBox, "Hellbound");
-        setParameter ("reverb", 0.25f);
-        setParameter ("thickness", -3.0f);
+        setParameter (ID::reverb, 0.25f);
+        setParameter (ID::thickness, -3.0f);
         const auto factoryFiles = presetFolderContents();
 
         strip().saveChosenPreset (c.refused);
@@ -417,8 +419,8 @@ TEST_F (PresetStrip, afterARefusalAnotherNameSavesTheSoundAndItSurvivesTheNextSt
         EXPECT_EQ (folder, factoryFiles);
         EXPECT_TRUE (nextStart->presetManager->listPresetNames().contains (c.otherName));
         nextStart->presetManager->applyPresetFile (c.otherName);
-        EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue ("reverb")->load(), 0.25f);
-        EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue ("thickness")->load(), -3.0f);
+        EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue (ID::reverb)->load(), 0.25f);
+        EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue (ID::thickness)->load(), -3.0f);
     }
 }
 
@@ -471,15 +473,15 @@ TEST_F (PresetStrip, theRenderedToneChangesWithTheChosenPreset)
 
     choose (strip().factoryPresetBox, "Lushness");
     const auto lushness = render();
-    EXPECT_EQ (processor->activeImpulseResponse, processor->factoryImpulseResponses[14]);
-    EXPECT_FLOAT_EQ (processor->toneBands[2].gainDb, 6.0f);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[14]);
+    EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[2].gainDb, 6.0f);
 
     choose (strip().factoryPresetBox, "Planet Crusher");
     const auto planetCrusher = render();
     // Planet Crusher: amp 2 at gain 6.0 (model 29), thickness 1.2, presence -0.8, impulse response 7.
     EXPECT_EQ (processor->ampModelIndex.load(), 29);
-    EXPECT_EQ (processor->activeAmpModel, processor->ampModels[29]);
-    EXPECT_EQ (processor->activeImpulseResponse, processor->factoryImpulseResponses[6]);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, processor->ampModels[29]);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[6]);
     // The parameter's value comes back through its normalised range.
     EXPECT_NEAR (processor->toneBandGains[2].load(), -1.6f, 1.0e-5f);
 

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "X11Screen.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,18 +148,18 @@ TEST_F (Vst3EditorTest, reopenedEditorRestoresTheStoredButtonsItselfAndOutlivesN
     // First editor: its timer restores gain and slot 1 and recalls that
     // slot's preset.
     openEditor();
-    EXPECT_EQ (stateProperty ("presetName"), "Planet Crusher");
-    EXPECT_EQ (stateProperty ("lastPresetButton"), "0");
-    EXPECT_EQ (stateProperty ("lastBottomButton"), "0");
+    EXPECT_EQ (stateProperty (StateKey::presetName), "Planet Crusher");
+    EXPECT_EQ (stateProperty (StateKey::lastPresetButton), "0");
+    EXPECT_EQ (stateProperty (StateKey::lastBottomButton), "0");
 
     // The user picks slot 3 and switches the eq button to presence.
     clickAtDesign (p3X, slotY);
     clickAtDesign (eqX, bottomY);
     clickAtDesign (eqX, bottomY);
-    EXPECT_EQ (stateProperty ("presetName"), "Bloodshed");
-    EXPECT_EQ (stateProperty ("lastPresetButton"), "2");
-    EXPECT_EQ (stateProperty ("lastBottomButton"), "2");
-    EXPECT_EQ (stateProperty ("currentMainKnobID"), "presence");
+    EXPECT_EQ (stateProperty (StateKey::presetName), "Bloodshed");
+    EXPECT_EQ (stateProperty (StateKey::lastPresetButton), "2");
+    EXPECT_EQ (stateProperty (StateKey::lastBottomButton), "2");
+    EXPECT_EQ (stateProperty (StateKey::currentMainKnobId), ID::presence);
 
     closeEditor();
     processSomeBlocks (1.0f);
@@ -166,19 +167,19 @@ TEST_F (Vst3EditorTest, reopenedEditorRestoresTheStoredButtonsItselfAndOutlivesN
     // Second editor: its control surface clicks the stored buttons when it is
     // built; first clicks on new buttons, so eq comes back as thickness.
     openEditor();
-    EXPECT_EQ (stateProperty ("lastPresetButton"), "2");
-    EXPECT_EQ (stateProperty ("lastBottomButton"), "2");
-    EXPECT_EQ (stateProperty ("currentMainKnobID"), "thickness");
-    EXPECT_EQ (stateProperty ("presetVisibility"), "0");
+    EXPECT_EQ (stateProperty (StateKey::lastPresetButton), "2");
+    EXPECT_EQ (stateProperty (StateKey::lastBottomButton), "2");
+    EXPECT_EQ (stateProperty (StateKey::currentMainKnobId), ID::thickness);
+    EXPECT_EQ (stateProperty (StateKey::presetVisibility), "0");
 
     // In a reopened plug-in editor the first repeat click on the lit slot
     // only re-arms; the next ones show and hide the preset strip.
     clickAtDesign (p3X, slotY);
-    EXPECT_EQ (stateProperty ("presetVisibility"), "0");
+    EXPECT_EQ (stateProperty (StateKey::presetVisibility), "0");
     clickAtDesign (p3X, slotY);
-    EXPECT_EQ (stateProperty ("presetVisibility"), "1");
+    EXPECT_EQ (stateProperty (StateKey::presetVisibility), "1");
     clickAtDesign (p3X, slotY);
-    EXPECT_EQ (stateProperty ("presetVisibility"), "0");
+    EXPECT_EQ (stateProperty (StateKey::presetVisibility), "0");
 
     closeEditor();
 
@@ -194,8 +195,8 @@ TEST_F (Vst3EditorTest, reopenedEditorRestoresTheStoredButtonsItselfAndOutlivesN
     // And a third editor still works over the same processor.
     openEditor();
     clickAtDesign (p1X, slotY);
-    EXPECT_EQ (stateProperty ("lastPresetButton"), "0");
-    EXPECT_EQ (stateProperty ("presetName"), "Planet Crusher");
+    EXPECT_EQ (stateProperty (StateKey::lastPresetButton), "0");
+    EXPECT_EQ (stateProperty (StateKey::presetName), "Planet Crusher");
 }
 
 //==============================================================================
@@ -226,30 +227,30 @@ protected:
             return {};
 
         const std::pair<const char*, double> values[] = {
-            { "input gain", 3.5 },
-            { "output gain", -2.5 },
-            { "presence", 2.4 },
-            { "thickness", -1.8 },
-            { "reverb", 0.35 },
-            { "amp gain", 7.5 },
-            { "boost gain", 4.0 },
-            { "is amp 1", 0.0 },
-            { "is boost", 1.0 },
-            { "amp smooth", 1.0 },
-            { "ir selection", 9.0 },
-            { "custom ir selection", 3.0 },
-            { "model id", 5.0 },
-            { "noise gate", -55.0 },
-            { "p1 state", 0.0 },
-            { "p2 state", 1.0 },
-            { "p3 state", 1.0 },
-            { "p4 state", 1.0 },
-            { "p5 state", 1.0 },
-            { "gain state", 1.0 },
-            { "gate state", 1.0 },
-            { "eq state", 1.0 },
-            { "ir visibility", 1.0 },
-            { "reverb state", 1.0 },
+            { ID::inputGain, 3.5 },
+            { ID::outputGain, -2.5 },
+            { ID::presence, 2.4 },
+            { ID::thickness, -1.8 },
+            { ID::reverb, 0.35 },
+            { ID::ampGain, 7.5 },
+            { ID::boostGain, 4.0 },
+            { ID::isAmp1, 0.0 },
+            { ID::isBoost, 1.0 },
+            { ID::ampSmooth, 1.0 },
+            { ID::irSelection, 9.0 },
+            { ID::customIrSelection, 3.0 },
+            { ID::modelId, 5.0 },
+            { ID::noiseGate, -55.0 },
+            { ID::p1State, 0.0 },
+            { ID::p2State, 1.0 },
+            { ID::p3State, 1.0 },
+            { ID::p4State, 1.0 },
+            { ID::p5State, 1.0 },
+            { ID::gainState, 1.0 },
+            { ID::gateState, 1.0 },
+            { ID::eqState, 1.0 },
+            { ID::irVisibility, 1.0 },
+            { ID::reverbState, 1.0 },
         };
         int changed = 0;
         for (auto* param : tree->getChildWithTagNameIterator ("PARAM"))
@@ -261,12 +262,12 @@ protected:
                 }
         EXPECT_EQ (changed, 24);
 
-        tree->setAttribute ("lastIR", 10); // "ir selection" 9
-        tree->setAttribute ("lastBottomButton", 2);
-        tree->setAttribute ("currentMainKnobID", "thickness");
-        tree->setAttribute ("lastPresetButton", 0);
-        EXPECT_EQ (tree->getStringAttribute ("presetName"), "Inferno Wrath");
-        EXPECT_EQ (tree->getStringAttribute ("p1n"), "Planet Crusher");
+        tree->setAttribute (StateKey::lastIr, 10); // "ir selection" 9
+        tree->setAttribute (StateKey::lastBottomButton, 2);
+        tree->setAttribute (StateKey::currentMainKnobId, ID::thickness);
+        tree->setAttribute (StateKey::lastPresetButton, 0);
+        EXPECT_EQ (tree->getStringAttribute (StateKey::presetName), "Inferno Wrath");
+        EXPECT_EQ (tree->getStringAttribute (StateKey::presetSlotNames[0]), "Planet Crusher");
         return tree;
     }
 
@@ -378,7 +379,7 @@ TEST_F (Vst3EditorOverRestoredStateTest, openingTheEditorChangesNoParameterAndNo
         instance = createPreparedInstance();
         ASSERT_NE (instance, nullptr);
         instance->setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
-        const auto presetName = stateProperty ("presetName");
+        const auto presetName = stateProperty (StateKey::presetName);
 
         // Opened, and opened again as a host does when the user reopens the window.
         for (int opening = 0; opening < 2; ++opening)
@@ -390,7 +391,7 @@ TEST_F (Vst3EditorOverRestoredStateTest, openingTheEditorChangesNoParameterAndNo
         }
 
         EXPECT_EQ (parameterValues (*instance), parameterValues (*withoutEditor));
-        EXPECT_EQ (stateProperty ("presetName"), presetName);
+        EXPECT_EQ (stateProperty (StateKey::presetName), presetName);
 
         const auto reference = render (*withoutEditor);
         const auto opened = render (*instance);

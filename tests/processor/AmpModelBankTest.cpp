@@ -2,6 +2,8 @@
 
 #include "neural/wavenet/WaveNet.h"
 #include "processor/AmpModelFile.h"
+#include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <string>
@@ -123,7 +125,7 @@ TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
 
     // Still usable: selecting the empty entry hands over an empty pointer and a
     // block runs.
-    processor->parameterState.getParameterAsValue ("amp gain").setValue (3.5f);
+    processor->parameterState.getParameterAsValue (ID::ampGain).setValue (3.5f);
     processor->selectAmpModel();
     EXPECT_EQ (processor->ampModelIndex.load(), 5);
     EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
@@ -234,14 +236,14 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
         { false, 10.0f, 37, "AMP2-GAIN10.0.json" },
     };
 
-    auto& ampSmooth = parameter ("amp smooth");
+    auto& ampSmooth = parameter (ID::ampSmooth);
     for (const auto& selection : cases)
     {
         SCOPED_TRACE (selection.fileName);
         ampSmooth.setValueNotifyingHost (0.0f);
 
-        processor->parameterState.getParameterAsValue ("is amp 1").setValue (selection.isAmp1);
-        processor->parameterState.getParameterAsValue ("amp gain").setValue (selection.ampGain);
+        processor->parameterState.getParameterAsValue (ID::isAmp1).setValue (selection.isAmp1);
+        processor->parameterState.getParameterAsValue (ID::ampGain).setValue (selection.ampGain);
         processor->selectAmpModel();
 
         EXPECT_EQ (processor->ampModelIndex.load(), selection.index);
@@ -253,7 +255,7 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
 
 TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst)
 {
-    auto gain = processor->parameterState.getParameterAsValue ("amp gain");
+    auto gain = processor->parameterState.getParameterAsValue (ID::ampGain);
     gain.setValue (2.5f);
     processor->selectAmpModel();
     gain.setValue (4.0f);
@@ -273,7 +275,7 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
 
-    EXPECT_EQ (processor->activeAmpModel, second);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, second);
     EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
     EXPECT_EQ (first.use_count(), 1);
     processor->releaseResources();
@@ -281,13 +283,13 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
 
 TEST_F (AmpModelBankTest, selectingTheModelChosenLastChangesNothing)
 {
-    auto& ampSmooth = parameter ("amp smooth");
-    auto gain = processor->parameterState.getParameterAsValue ("amp gain");
+    auto& ampSmooth = parameter (ID::ampSmooth);
+    auto gain = processor->parameterState.getParameterAsValue (ID::ampGain);
     const auto& playing = processor->ampModels[0];
     const auto& chosen = processor->ampModels[4];
 
     // Playing: model 0, which the first block took over.
-    processor->activeAmpModel = processor->pendingAmpModel.takeOver();
+    ProcessorStages::ampModel (*processor).activeAmpModel = processor->pendingAmpModel.takeOver();
     processor->selectAmpModel();
     EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
     EXPECT_LT (ampSmooth.getValue(), 0.5f);
@@ -313,10 +315,10 @@ TEST_F (AmpModelBankTest, selectingTheModelChosenLastChangesNothing)
 TEST_F (AmpModelBankTest, selectionReadsAHostChangeBeforeTheTreeHasIt)
 {
     // A host sets the parameter itself; the tree follows on a later message.
-    auto& gain = parameter ("amp gain");
+    auto& gain = parameter (ID::ampGain);
     gain.setValueNotifyingHost (gain.convertTo0to1 (7.0f));
-    parameter ("is amp 1").setValueNotifyingHost (0.0f);
-    ASSERT_NE ((float) processor->parameterState.state.getChildWithProperty ("id", "amp gain").getProperty ("value"), 7.0f);
+    parameter (ID::isAmp1).setValueNotifyingHost (0.0f);
+    ASSERT_NE ((float) processor->parameterState.state.getChildWithProperty ("id", ID::ampGain).getProperty ("value"), 7.0f);
 
     processor->selectAmpModel();
     EXPECT_EQ (processor->ampModelIndex.load(), 19 + 12);
@@ -325,8 +327,8 @@ TEST_F (AmpModelBankTest, selectionReadsAHostChangeBeforeTheTreeHasIt)
 TEST_F (AmpModelBankTest, gainOutsideTheParameterRangeInTheTreeStaysWithinItsAmp)
 {
     auto& tree = processor->parameterState.state;
-    auto ampGainChild = tree.getChildWithProperty ("id", "amp gain");
-    processor->parameterState.getParameterAsValue ("is amp 1").setValue (false);
+    auto ampGainChild = tree.getChildWithProperty ("id", ID::ampGain);
+    processor->parameterState.getParameterAsValue (ID::isAmp1).setValue (false);
 
     ampGainChild.setProperty ("value", 50.0, nullptr);
     processor->selectAmpModel();
@@ -336,7 +338,7 @@ TEST_F (AmpModelBankTest, gainOutsideTheParameterRangeInTheTreeStaysWithinItsAmp
     processor->selectAmpModel();
     EXPECT_EQ (processor->ampModelIndex.load(), 19);
 
-    processor->parameterState.getParameterAsValue ("is amp 1").setValue (true);
+    processor->parameterState.getParameterAsValue (ID::isAmp1).setValue (true);
     ampGainChild.setProperty ("value", 50.0, nullptr);
     processor->selectAmpModel();
     EXPECT_EQ (processor->ampModelIndex.load(), 18);

@@ -2,6 +2,7 @@
 #include "RestoredSound.h"
 
 #include "processor/ToneBandGains.h"
+#include "processor/ParameterIds.h"
 
 #include <vector>
 
@@ -65,7 +66,7 @@ protected:
     }
 
     int selections() const { return processor->ampModelSelectionCount.load(); }
-    bool ampSmooth() { return parameter ("amp smooth").getValue() >= 0.5f; }
+    bool ampSmooth() { return parameter (ID::ampSmooth).getValue() >= 0.5f; }
 };
 
 TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
@@ -77,10 +78,10 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
         int index;
         int selections;
     } cases[] = {
-        { "amp gain", 6.5f, 11, 1 },
-        { "is amp 1", 0.0f, 19, 1 },
+        { ID::ampGain, 6.5f, 11, 1 },
+        { ID::isAmp1, 0.0f, 19, 1 },
         // Drives no model of its own: the model already chosen stays.
-        { "boost gain", 4.0f, 0, 0 },
+        { ID::boostGain, 4.0f, 0, 0 },
     };
 
     for (const auto& change : cases)
@@ -102,11 +103,11 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
 
 TEST_F (AudioPathSyncTest, selectionTheEditorMadeIsNotRepeated)
 {
-    editorSets ("is amp 1", 0.0f);
-    editorSets ("amp gain", 8.5f);
+    editorSets (ID::isAmp1, 0.0f);
+    editorSets (ID::ampGain, 8.5f);
     processor->selectAmpModel();
     ASSERT_EQ (selections(), 1);
-    parameter ("amp smooth").setValueNotifyingHost (0.0f);
+    parameter (ID::ampSmooth).setValueNotifyingHost (0.0f);
 
     runPollsAndPendingMessages();
     EXPECT_EQ (selections(), 1);
@@ -122,9 +123,9 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsAsAPresetWould)
         float value;
         std::vector<float> gains;
     } cases[] = {
-        { "thickness", 3.0f, { 3.0f, 6.0f, 0.0f } },
-        { "presence", -6.0f, { 0.0f, 0.0f, -12.0f } },
-        { "presence", 6.0f, { 0.0f, 0.0f, 12.0f } },
+        { ID::thickness, 3.0f, { 3.0f, 6.0f, 0.0f } },
+        { ID::presence, -6.0f, { 0.0f, 0.0f, -12.0f } },
+        { ID::presence, 6.0f, { 0.0f, 0.0f, 12.0f } },
     };
 
     for (const auto& change : cases)
@@ -141,8 +142,8 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsAsAPresetWould)
 
 TEST_F (AudioPathSyncTest, toneTheHostSetSoundsTheSameAfterARestore)
 {
-    hostSets ("thickness", 3.0f);
-    hostSets ("presence", -2.0f);
+    hostSets (ID::thickness, 3.0f);
+    hostSets (ID::presence, -2.0f);
     // The follower carries both over on the message thread.
     EXPECT_TRUE (vexmire::test::runMessageLoopUntil ([this] { return gains()[2] != 0.0f; }));
     ASSERT_NE (gains()[0], 0.0f);
@@ -155,29 +156,30 @@ TEST_F (AudioPathSyncTest, hostChangeAfterAPresetMovesOnFromThePresetsBands)
 {
     // What the preset strip does: the tree replaced, then its own mapping.
     auto tree = processor->parameterState.copyState();
-    tree.getChildWithProperty ("id", "thickness").setProperty ("value", 3.0f, nullptr);
-    tree.getChildWithProperty ("id", "presence").setProperty ("value", -2.0f, nullptr);
+    tree.getChildWithProperty ("id", ID::thickness).setProperty ("value", 3.0f, nullptr);
+    tree.getChildWithProperty ("id", ID::presence).setProperty ("value", -2.0f, nullptr);
     processor->parameterState.replaceState (tree);
-    ToneBandGains::setFromTone (processor->toneBandGains, 3.0f, -2.0f);
+    ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::thickness, 3.0f);
+    ToneBandGains::set (processor->toneBandGains, ToneBandGains::Control::presence, -2.0f);
 
     runPollsAndPendingMessages();
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, -4.0f }));
 
     // A later host change is followed again, by the same mapping.
-    hostSets ("presence", 2.0f);
+    hostSets (ID::presence, 2.0f);
     runPollsAndPendingMessages();
     EXPECT_EQ (gains(), (std::vector<float> { 3.0f, 6.0f, 4.0f }));
 }
 
 TEST_F (AudioPathSyncTest, hostChangeOfIrSelectionSelectsAndRecordsTheFactoryResponse)
 {
-    hostSets ("ir selection", 4.0f);
+    hostSets (ID::irSelection, 4.0f);
     runPollsAndPendingMessages();
 
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[4]);
     EXPECT_TRUE (processor->irEnabled.load());
-    EXPECT_EQ ((int) processor->parameterState.state.getProperty ("lastIR"), 5);
+    EXPECT_EQ ((int) processor->parameterState.state.getProperty (StateKey::lastIr), 5);
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
 }
 
@@ -187,7 +189,7 @@ TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
     int handled = 0;
     processor->factoryIrBox.onChange = [&] { ++handled; };
 
-    hostSets ("ir selection", 9.0f);
+    hostSets (ID::irSelection, 9.0f);
     runPollsAndPendingMessages();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 10);
     EXPECT_EQ (handled, 1);
@@ -196,7 +198,7 @@ TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
     // The handler's own write of "ir selection" for "Vexmire 18" (limited to
     // 15) is no host change: the list keeps 18.
     processor->factoryIrBox.setSelectedId (18, juce::dontSendNotification);
-    editorSets ("ir selection", 15.0f);
+    editorSets (ID::irSelection, 15.0f);
     runPollsAndPendingMessages();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 18);
     EXPECT_EQ (handled, 1);
@@ -225,8 +227,8 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
     {
         SCOPED_TRACE ("lastIR " + juce::String (entry.lastIr));
         processor = std::make_unique<EqAudioProcessor>();
-        restoreState ({ { "lastIR", entry.lastIr }, { "customIR", custom.folder.getChildFile ("a.wav").getFullPathName() } },
-                      { { "is amp 1", 0.0f }, { "amp gain", 8.5f }, { "thickness", 3.0f }, { "presence", -2.0f } });
+        restoreState ({ { StateKey::lastIr, entry.lastIr }, { StateKey::customIr, custom.folder.getChildFile ("a.wav").getFullPathName() } },
+                      { { ID::isAmp1, 0.0f }, { ID::ampGain, 8.5f }, { ID::thickness, 3.0f }, { ID::presence, -2.0f } });
 
         // Before any message: a host may bounce straight away.
         EXPECT_EQ (processor->ampModelIndex.load(), 34);
@@ -253,7 +255,7 @@ TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
 {
     int handled = 0;
     processor->factoryIrBox.onChange = [&] { ++handled; };
-    restoreState ({ { "lastIR", 7 } }, {});
+    restoreState ({ { StateKey::lastIr, 7 } }, {});
 
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
     runPollsAndPendingMessages();
@@ -261,7 +263,7 @@ TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
 
     // A second restore of the same selection sends no notification, so the
     // processor hands the response over itself.
-    restoreState ({ { "lastIR", 7 } }, {});
+    restoreState ({ { StateKey::lastIr, 7 } }, {});
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[6]);
     runPollsAndPendingMessages();
     EXPECT_EQ (handled, 1);
@@ -272,7 +274,7 @@ TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterr
     // A real amp model: a fade of a model into itself would disturb its history.
     const auto render = [this] (bool reselect) {
         processor = std::make_unique<EqAudioProcessor>();
-        hostSets ("amp gain", 6.0f);
+        hostSets (ID::ampGain, 6.0f);
         runPollsAndPendingMessages();
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
@@ -292,7 +294,7 @@ TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterr
                 processor->selectAmpModel();
             if (reselect && index == 40)
             {
-                hostSets ("boost gain", 3.0f);
+                hostSets (ID::boostGain, 3.0f);
                 runPollsAndPendingMessages();
             }
 

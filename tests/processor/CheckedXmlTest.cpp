@@ -4,6 +4,7 @@
 
 #include "processor/CheckedXml.h"
 #include "ProcessorTestSupport.h"
+#include "processor/ParameterIds.h"
 
 #include <string>
 
@@ -124,10 +125,10 @@ TEST (CheckedXml, aFileLargerThanTheBoundIsRefusedWithALogLine)
 TEST (CheckedXml, hostStateChunkIsReadAsJucePacksIt)
 {
     juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("DEZizeviDov"), chunk);
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement (StateKey::treeType), chunk);
     const auto xml = parseCheckedHostState (chunk.getData(), (int) chunk.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getTagName(), "DEZizeviDov");
+    EXPECT_EQ (xml->getTagName(), StateKey::treeType);
 
     // A length beyond the chunk reads only what is there.
     auto* bytes = static_cast<unsigned char*> (chunk.getData());

@@ -5,6 +5,7 @@
 #include "BinaryData.h"
 #include "processor/EqAudioProcessor.h"
 #include "processor/PresetManager.h"
+#include "processor/ParameterIds.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -91,7 +92,7 @@ protected:
         processor = std::make_unique<EqAudioProcessor>();
     }
 
-    juce::String presetName() const { return processor->parameterState.state.getProperty ("presetName").toString(); }
+    juce::String presetName() const { return processor->parameterState.state.getProperty (StateKey::presetName).toString(); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<EqAudioProcessor> processor;
@@ -139,7 +140,7 @@ TEST_F (FactoryContentInstallerTest, temporaryFilesGoToAFolderOnlyThisUserCanUse
 TEST_F (FactoryContentInstallerTest, everyConstructionRewritesTheFactoryFiles)
 {
     processor->presetManager->applyPresetFile ("Hellbound");
-    processor->parameterState.getParameter ("reverb")->setValueNotifyingHost (0.9f);
+    processor->parameterState.getParameter (ID::reverb)->setValueNotifyingHost (0.9f);
     processor->presetManager->writePresetFile ("Hellbound");
     ASSERT_TRUE (presetFile (13).deleteFile());
     ASSERT_NE (bytesOf (presetFile (1)), embeddedText (1));
@@ -176,7 +177,7 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFolderThatIsNotPrivateIsNotUsed)
     {
         breakFolder();
         ASSERT_TRUE (presetFile (0).deleteFile());
-        processor->parameterState.state.setProperty ("presetName", "Before", nullptr);
+        processor->parameterState.state.setProperty (StateKey::presetName, "Before", nullptr);
 
         {
             CapturingLogger log;
@@ -220,7 +221,7 @@ TEST_F (FactoryContentInstallerTest, aTemporaryFileThatCannotBeWrittenIsLoggedAn
         ASSERT_TRUE (inTheWay.getChildFile ("keep").replaceWithText ("x"));
     }
     ASSERT_TRUE (presetFile (0).deleteFile());
-    processor->parameterState.state.setProperty ("presetName", "Before", nullptr);
+    processor->parameterState.state.setProperty (StateKey::presetName, "Before", nullptr);
 
     CapturingLogger log;
     processor->installFactoryPresets();

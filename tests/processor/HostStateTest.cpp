@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "processor/ExternalState.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <random>
@@ -55,13 +56,13 @@ protected:
 
 TEST_F (HostStateTest, stateRoundTripsIntoANewProcessor)
 {
-    setParameter ("input gain", 4.5f);
-    setParameter ("amp gain", 7.5f);
-    setParameter ("noise gate", -72.4f);
-    setParameter ("is amp 1", 0.0f);
+    setParameter (ID::inputGain, 4.5f);
+    setParameter (ID::ampGain, 7.5f);
+    setParameter (ID::noiseGate, -72.4f);
+    setParameter (ID::isAmp1, 0.0f);
     processor->presetSlotNames[2] = "My Lead";
     processor->mainKnobIndex = 4;
-    processor->mainKnobParameterId = "reverb";
+    processor->mainKnobParameterId = ID::reverb;
     processor->lastPresetSlot = 3;
     processor->presetPanelVisible = true;
     processor->lastTouchedIrBox = &processor->customIrBox;
@@ -71,20 +72,20 @@ TEST_F (HostStateTest, stateRoundTripsIntoANewProcessor)
     processor = std::make_unique<EqAudioProcessor>();
     restore (block);
 
-    EXPECT_FLOAT_EQ (parameter ("input gain").convertFrom0to1 (parameter ("input gain").getValue()), 4.5f);
-    EXPECT_FLOAT_EQ (parameter ("amp gain").convertFrom0to1 (parameter ("amp gain").getValue()), 7.5f);
-    EXPECT_NEAR (parameter ("noise gate").convertFrom0to1 (parameter ("noise gate").getValue()), -72.4f, 1e-4f);
-    EXPECT_LT (parameter ("is amp 1").getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (parameter (ID::inputGain).convertFrom0to1 (parameter (ID::inputGain).getValue()), 4.5f);
+    EXPECT_FLOAT_EQ (parameter (ID::ampGain).convertFrom0to1 (parameter (ID::ampGain).getValue()), 7.5f);
+    EXPECT_NEAR (parameter (ID::noiseGate).convertFrom0to1 (parameter (ID::noiseGate).getValue()), -72.4f, 1e-4f);
+    EXPECT_LT (parameter (ID::isAmp1).getValue(), 0.5f);
     EXPECT_EQ (processor->presetSlotNames[2], "My Lead");
     EXPECT_EQ (processor->presetSlotNames[0], "Planet Crusher");
     EXPECT_EQ (processor->mainKnobIndex, 4);
-    EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+    EXPECT_EQ (processor->mainKnobParameterId, ID::reverb);
     EXPECT_EQ (processor->lastPresetSlot, 3);
     EXPECT_TRUE (processor->presetPanelVisible);
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
     EXPECT_EQ (processor->storedPresetPath, "/somewhere/else.preset");
-    EXPECT_TRUE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
-    EXPECT_EQ (processor->parameterState.state.getProperty ("p3n").toString(), "My Lead");
+    EXPECT_TRUE ((bool) processor->parameterState.state.getProperty (StateKey::firstLoad));
+    EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetSlotNames[2]).toString(), "My Lead");
 }
 
 TEST_F (HostStateTest, saveWritesUserInterfaceMembersIntoTheLiveTree)
@@ -93,23 +94,23 @@ TEST_F (HostStateTest, saveWritesUserInterfaceMembersIntoTheLiveTree)
     processor->presetSlotNames[4] = "Clean";
     save();
     const auto& state = processor->parameterState.state;
-    EXPECT_TRUE ((bool) state.getProperty ("irVisibility"));
-    EXPECT_TRUE ((bool) state.getProperty ("lastTouchedDropdown"));
-    EXPECT_EQ (state.getProperty ("currentMainKnobID").toString(), "amp gain");
-    EXPECT_EQ (state.getProperty ("p5n").toString(), "Clean");
-    EXPECT_EQ (state.getProperty ("presetPath").toString(), "");
+    EXPECT_TRUE ((bool) state.getProperty (StateKey::irVisibility));
+    EXPECT_TRUE ((bool) state.getProperty (StateKey::lastTouchedDropdown));
+    EXPECT_EQ (state.getProperty (StateKey::currentMainKnobId).toString(), ID::ampGain);
+    EXPECT_EQ (state.getProperty (StateKey::presetSlotNames[4]).toString(), "Clean");
+    EXPECT_EQ (state.getProperty (StateKey::presetPath).toString(), "");
 }
 
 TEST_F (HostStateTest, secondSaveKeepsFirstLoadAsTheTreeHasIt)
 {
     save();
-    processor->parameterState.state.setProperty ("firstLoad", false, nullptr);
+    processor->parameterState.state.setProperty (StateKey::firstLoad, false, nullptr);
     const auto block = save();
-    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty (StateKey::firstLoad));
 
     processor = std::make_unique<EqAudioProcessor>();
     restore (block);
-    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty ("firstLoad"));
+    EXPECT_FALSE ((bool) processor->parameterState.state.getProperty (StateKey::firstLoad));
 }
 
 TEST_F (HostStateTest, oldDefaultSlotNamesGiveWayToTheCurrentDefaults)
@@ -128,11 +129,11 @@ TEST_F (HostStateTest, oldDefaultSlotNamesGiveWayToTheCurrentDefaults)
     for (const auto& entry : cases)
     {
         auto xml = stateWith ({});
-        xml->setAttribute ("p2n", entry.stored);
+        xml->setAttribute (StateKey::presetSlotNames[1], entry.stored);
         processor = std::make_unique<EqAudioProcessor>();
         restore (pack (*xml));
         EXPECT_EQ (processor->presetSlotNames[1], entry.expected) << entry.stored;
-        EXPECT_EQ (processor->parameterState.state.getProperty ("p2n").toString(), entry.expected) << entry.stored;
+        EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetSlotNames[1]).toString(), entry.expected) << entry.stored;
     }
 }
 
@@ -142,30 +143,30 @@ TEST_F (HostStateTest, rootTagIsComparedWithoutRegardToCase)
     {
         const char* tag;
         bool accepted;
-    } cases[] = { { "DEZizeviDov", true }, { "dezizevidov", true }, { "DEZIZEVIDOV", true }, { "Vexmire", false } };
+    } cases[] = { { StateKey::treeType, true }, { "dezizevidov", true }, { "DEZIZEVIDOV", true }, { "Vexmire", false } };
 
     for (const auto& entry : cases)
     {
         processor = std::make_unique<EqAudioProcessor>();
         auto xml = stateWith ({});
         xml->setTagName (entry.tag);
-        xml->setAttribute ("currentMainKnobID", "noise gate");
+        xml->setAttribute (StateKey::currentMainKnobId, ID::noiseGate);
         restore (pack (*xml));
-        EXPECT_EQ (processor->mainKnobParameterId, entry.accepted ? "noise gate" : "amp gain") << entry.tag;
+        EXPECT_EQ (processor->mainKnobParameterId, entry.accepted ? ID::noiseGate : ID::ampGain) << entry.tag;
         // The tree keeps its own type whatever the stored tag's case.
-        EXPECT_EQ (processor->parameterState.state.getType().toString(), "DEZizeviDov") << entry.tag;
+        EXPECT_EQ (processor->parameterState.state.getType().toString(), StateKey::treeType) << entry.tag;
     }
 }
 
 TEST_F (HostStateTest, absentPropertiesRestoreTheirDefaults)
 {
-    juce::XmlElement xml ("DEZizeviDov");
-    processor->mainKnobParameterId = "reverb";
+    juce::XmlElement xml (StateKey::treeType);
+    processor->mainKnobParameterId = ID::reverb;
     processor->mainKnobIndex = 3;
     processor->presetPanelVisible = true;
     restore (pack (xml));
 
-    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+    EXPECT_EQ (processor->mainKnobParameterId, ID::ampGain);
     EXPECT_EQ (processor->mainKnobIndex, 0);
     EXPECT_EQ (processor->lastPresetSlot, 0);
     EXPECT_FALSE (processor->presetPanelVisible);
@@ -190,9 +191,9 @@ TEST_F (HostStateTest, lastImpulseResponseIsReselectedInItsList)
     {
         processor = std::make_unique<EqAudioProcessor>();
         auto xml = stateWith ({});
-        xml->setAttribute ("customIR", custom.folder.getChildFile ("A.wav").getFullPathName());
+        xml->setAttribute (StateKey::customIr, custom.folder.getChildFile ("A.wav").getFullPathName());
         if (entry.lastIr != nullptr)
-            xml->setAttribute ("lastIR", entry.lastIr);
+            xml->setAttribute (StateKey::lastIr, entry.lastIr);
         int factoryChanges = 0;
         processor->factoryIrBox.onChange = [&] { ++factoryChanges; };
         restore (pack (*xml));
@@ -216,7 +217,7 @@ TEST_F (HostStateTest, customFolderIsRescannedInBaseNameOrder)
 
     // The chosen file itself may be gone: its folder still counts.
     auto xml = stateWith ({});
-    xml->setAttribute ("customIR", custom.folder.getChildFile ("gone.wav").getFullPathName());
+    xml->setAttribute (StateKey::customIr, custom.folder.getChildFile ("gone.wav").getFullPathName());
     restore (pack (*xml));
     ASSERT_TRUE (waitForCustomIrScan());
 
@@ -242,7 +243,7 @@ TEST_F (HostStateTest, missingCustomFolderKeepsTheCustomList)
     for (const char* path : { "/no/such/folder/x.wav", "relative/x.wav", "" })
     {
         auto xml = stateWith ({});
-        xml->setAttribute ("customIR", path);
+        xml->setAttribute (StateKey::customIr, path);
         restore (pack (*xml));
         EXPECT_EQ (processor->customIrBox.getNumItems(), 2) << path;
         EXPECT_EQ (processor->customImpulseResponses.size(), 1u) << path;
@@ -251,8 +252,8 @@ TEST_F (HostStateTest, missingCustomFolderKeepsTheCustomList)
 
 TEST_F (HostStateTest, foreignRandomAndTruncatedBlocksChangeNothing)
 {
-    processor->mainKnobParameterId = "reverb";
-    setParameter ("output gain", 5.0f);
+    processor->mainKnobParameterId = ID::reverb;
+    setParameter (ID::outputGain, 5.0f);
     const auto good = save();
     const auto before = stateText();
 
@@ -272,7 +273,7 @@ TEST_F (HostStateTest, foreignRandomAndTruncatedBlocksChangeNothing)
     for (const auto& block : bad)
     {
         restore (block);
-        EXPECT_EQ (processor->mainKnobParameterId, "reverb") << block.getSize();
+        EXPECT_EQ (processor->mainKnobParameterId, ID::reverb) << block.getSize();
         EXPECT_EQ (stateText(), before) << block.getSize();
     }
 }
@@ -282,8 +283,8 @@ TEST_F (HostStateTest, hostileStateTextIsRefusedAtOnceWithALogLine)
     // Minimised reproducers: a processing instruction followed by text hung
     // JUCE's parser; invalid UTF-8 lead bytes near the end made it read past
     // the end of the chunk.
-    processor->mainKnobParameterId = "reverb";
-    setParameter ("output gain", 7.0f);
+    processor->mainKnobParameterId = ID::reverb;
+    setParameter (ID::outputGain, 7.0f);
     const auto before = stateText();
 
     for (const auto* fixture : { "instruction-then-text.xml", "bad-lead-byte-after-tag.xml", "bad-lead-byte-in-content.xml" })
@@ -303,7 +304,7 @@ TEST_F (HostStateTest, hostileStateTextIsRefusedAtOnceWithALogLine)
         processor->setStateInformation (chunk.getData(), (int) chunk.getDataSize());
 
         EXPECT_EQ (stateText(), before);
-        EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+        EXPECT_EQ (processor->mainKnobParameterId, ID::reverb);
         EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
     }
 }
@@ -329,12 +330,12 @@ juce::String withNesting (const juce::String& stateText, int depth)
 
 TEST_F (HostStateTest, deepLargeCutAndOverlongStatesAreRefusedWithALogLine)
 {
-    processor->mainKnobParameterId = "reverb";
-    setParameter ("output gain", 7.0f);
+    processor->mainKnobParameterId = ID::reverb;
+    setParameter (ID::outputGain, 7.0f);
     const auto good = stateWith ({})->toString();
     const auto before = stateText();
 
-    auto longPath = stateWith ({ { "customIR", "/" + juce::String::repeatedString ("x", maxStatePathLength) } });
+    auto longPath = stateWith ({ { StateKey::customIr, "/" + juce::String::repeatedString ("x", maxStatePathLength) } });
     const auto rootTagEnd = good.indexOf ("<PARAM");
 
     const struct
@@ -347,7 +348,7 @@ TEST_F (HostStateTest, deepLargeCutAndOverlongStatesAreRefusedWithALogLine)
         { "nested 100,000 deep", withNesting (good, 100000) },
         { "larger than a megabyte", good.replace ("presetPath=\"\"", "presetPath=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"") },
         { "a path longer than a path can be", longPath->toString() },
-        { "cut after the root's tag name", good.substring (0, good.indexOf ("DEZizeviDov") + 11) },
+        { "cut after the root's tag name", good.substring (0, good.indexOf (StateKey::treeType) + 11) },
         { "cut after the root's last attribute", good.substring (0, rootTagEnd).trimEnd().dropLastCharacters (1) },
         { "cut before the root's end tag", good.substring (0, good.lastIndexOf ("</")) },
     };
@@ -360,7 +361,7 @@ TEST_F (HostStateTest, deepLargeCutAndOverlongStatesAreRefusedWithALogLine)
         restore (packText (testCase.text));
 
         EXPECT_EQ (stateText(), before);
-        EXPECT_EQ (processor->mainKnobParameterId, "reverb");
+        EXPECT_EQ (processor->mainKnobParameterId, ID::reverb);
         EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
     }
 }
@@ -370,12 +371,12 @@ TEST_F (HostStateTest, everyParameterIsSavedWithItsValue)
     // A state saved before every parameter was written with its value, and
     // one without parameters: those the state lacks take their defaults.
     auto withoutValue = stateWith ({});
-    withoutValue->getChildByAttribute ("id", "amp gain")->removeAttribute ("value");
-    juce::XmlElement withoutParameters ("DEZizeviDov");
+    withoutValue->getChildByAttribute ("id", ID::ampGain)->removeAttribute ("value");
+    juce::XmlElement withoutParameters (StateKey::treeType);
 
     for (const juce::XmlElement* stored : { withoutValue.get(), &withoutParameters })
     {
-        setParameter ("amp gain", 4.0f);
+        setParameter (ID::ampGain, 4.0f);
         restore (pack (*stored));
 
         const auto block = save();
@@ -384,7 +385,7 @@ TEST_F (HostStateTest, everyParameterIsSavedWithItsValue)
         EXPECT_EQ (saved->getNumChildElements(), 24);
         for (auto* child : saved->getChildWithTagNameIterator ("PARAM"))
             EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
-        EXPECT_EQ (saved->getChildByAttribute ("id", "amp gain")->getDoubleAttribute ("value"), 1.0);
+        EXPECT_EQ (saved->getChildByAttribute ("id", ID::ampGain)->getDoubleAttribute ("value"), 1.0);
     }
 }
 
@@ -394,18 +395,18 @@ TEST_F (HostStateTest, nonFiniteParameterValuesTakeTheirDefaultsAndTheSoundStays
     for (const auto* value : { "nan", "inf", "-inf", "1e999" })
     {
         SCOPED_TRACE (value);
-        setParameter ("input gain", 6.0f);
+        setParameter (ID::inputGain, 6.0f);
         auto xml = stateWith ({});
-        xml->getChildByAttribute ("id", "input gain")->setAttribute ("value", value);
-        xml->getChildByAttribute ("id", "output gain")->setAttribute ("value", "-4.0");
-        xml->getChildByAttribute ("id", "noise gate")->setAttribute ("value", "-100.0"); // the sound passes at once
+        xml->getChildByAttribute ("id", ID::inputGain)->setAttribute ("value", value);
+        xml->getChildByAttribute ("id", ID::outputGain)->setAttribute ("value", "-4.0");
+        xml->getChildByAttribute ("id", ID::noiseGate)->setAttribute ("value", "-100.0"); // the sound passes at once
         const CapturingLogger log;
 
         restore (pack (*xml));
 
         // The default as the parameter itself holds it (0 dB, up to its float steps).
-        EXPECT_NEAR (processor->parameterState.getRawParameterValue ("input gain")->load(), 0.0f, 1e-6f);
-        EXPECT_FLOAT_EQ (processor->parameterState.getRawParameterValue ("output gain")->load(), -4.0f);
+        EXPECT_NEAR (processor->parameterState.getRawParameterValue (ID::inputGain)->load(), 0.0f, 1e-6f);
+        EXPECT_FLOAT_EQ (processor->parameterState.getRawParameterValue (ID::outputGain)->load(), -4.0f);
         EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
 
         juce::AudioBuffer<float> buffer (2, 512);

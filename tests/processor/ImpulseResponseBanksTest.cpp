@@ -2,6 +2,8 @@
 
 #include "dsp/IrSampleData.h"
 #include "processor/EmbeddedResource.h"
+#include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -64,7 +66,7 @@ protected:
 
     void setCustomIr (const juce::String& path)
     {
-        processor->parameterState.state.setProperty ("customIR", path, nullptr);
+        processor->parameterState.state.setProperty (StateKey::customIr, path, nullptr);
     }
 
     int factoryChanges = 0;
@@ -87,7 +89,7 @@ TEST_F (ImpulseResponseBanksTest, factoryListHoldsEighteenResponsesAndOffWithNot
     EXPECT_EQ (processor->customIrBox.getTextWhenNothingSelected(), "Custom IRs");
     EXPECT_TRUE (processor->customImpulseResponses.empty());
     EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
-    EXPECT_EQ (processor->activeImpulseResponse, nullptr);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, nullptr);
 }
 
 TEST_F (ImpulseResponseBanksTest, factoryResponsesComeFromTheirBlobsAndKeepAtMost8192Taps)

@@ -7,6 +7,7 @@
 #include "processor/PresetManager.h"
 #include "ProcessorTestSupport.h"
 #include "StateOnlyProcessor.h"
+#include "processor/ParameterIds.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -38,9 +39,9 @@ protected:
         presetDirectory.deleteRecursively();
 
         processor = std::make_unique<StateOnlyProcessor>();
-        state().setProperty ("presetName", "", nullptr);
+        state().setProperty (StateKey::presetName, "", nullptr);
         state().setProperty ("version", "1.0.0", nullptr);
-        state().setProperty ("presetPath", "", nullptr);
+        state().setProperty (StateKey::presetPath, "", nullptr);
         manager = std::make_unique<PresetManager> (processor->parameterState);
     }
 
@@ -65,8 +66,8 @@ protected:
     void writePresetText (const juce::String& name, const juce::String& storedName, float inputGain)
     {
         auto tree = processor->parameterState.copyState();
-        tree.setProperty ("presetName", storedName, nullptr);
-        tree.getChildWithProperty ("id", "input gain").setProperty ("value", inputGain, nullptr);
+        tree.setProperty (StateKey::presetName, storedName, nullptr);
+        tree.getChildWithProperty ("id", ID::inputGain).setProperty ("value", inputGain, nullptr);
         ASSERT_TRUE (tree.createXml()->writeTo (fileOf (name)));
     }
 
@@ -101,7 +102,7 @@ TEST_F (PresetManagerTest, factoryNamesAreFixed)
     EXPECT_EQ (Service::factoryPresetNames[9], "Red Rift");
     EXPECT_EQ (Service::factoryPresetNames[17], "Inferno Wrath");
     EXPECT_EQ (Service::presetFileExtension, "preset");
-    EXPECT_EQ (Service::presetNameKey, "presetName");
+    EXPECT_EQ (Service::presetNameKey, StateKey::presetName);
 }
 
 TEST_F (PresetManagerTest, listingTakesOnlyPresetFilesDirectlyInTheFolderAndSkipsFactoryFiles)
@@ -185,7 +186,7 @@ TEST_F (PresetManagerTest, steppingWrapsAtBothEndsOfTheList)
 
     for (const auto& c : cases)
     {
-        state().setProperty ("presetName", c.current, nullptr);
+        state().setProperty (StateKey::presetName, c.current, nullptr);
         const auto index = c.next ? manager->stepToNextPreset() : manager->stepToPreviousPreset();
         EXPECT_EQ (index, c.expected) << c.current << (c.next ? " next" : " previous");
     }
@@ -194,23 +195,23 @@ TEST_F (PresetManagerTest, steppingWrapsAtBothEndsOfTheList)
 TEST_F (PresetManagerTest, steppingAppliesTheEntryItLandsOn)
 {
     writePresetText ("Riff", "Riff", 3.0f);
-    state().setProperty ("presetName", "Planet Crusher", nullptr);
+    state().setProperty (StateKey::presetName, "Planet Crusher", nullptr);
 
     EXPECT_EQ (manager->stepToPreviousPreset(), 18);
     EXPECT_EQ (manager->currentPresetName(), "Riff");
-    EXPECT_FLOAT_EQ (parameterValue ("input gain"), 3.0f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::inputGain), 3.0f);
 }
 
 TEST_F (PresetManagerTest, applyingReplacesTheStateAndTheFileNameWinsOverTheStoredName)
 {
     writePresetText ("Riff", "Something Else", -4.5f);
-    setParameter ("input gain", 7.0f);
+    setParameter (ID::inputGain, 7.0f);
 
     manager->applyPresetFile ("Riff");
 
-    EXPECT_FLOAT_EQ (parameterValue ("input gain"), -4.5f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::inputGain), -4.5f);
     EXPECT_EQ (manager->currentPresetName(), "Riff");
-    EXPECT_EQ (state().getProperty ("presetName").toString(), "Riff");
+    EXPECT_EQ (state().getProperty (StateKey::presetName).toString(), "Riff");
 }
 
 TEST_F (PresetManagerTest, onlyARootOfTheStateTypeInAnyLetterCaseIsApplied)
@@ -227,16 +228,16 @@ TEST_F (PresetManagerTest, onlyARootOfTheStateTypeInAnyLetterCaseIsApplied)
         ASSERT_TRUE (fileOf ("Other").replaceWithText ("<" + juce::String (testCase.tag)
                                                        + " presetName=\"Other\"><PARAM id=\"output gain\" value=\"-3.0\"/></"
                                                        + testCase.tag + ">"));
-        state().setProperty ("presetName", "Before", nullptr);
-        setParameter ("output gain", 7.0f);
+        state().setProperty (StateKey::presetName, "Before", nullptr);
+        setParameter (ID::outputGain, 7.0f);
         const CapturingLogger log;
 
         manager->applyPresetFile ("Other");
 
         // Whatever the file held, the tree keeps the state type, so a later
         // host state restore still takes the session.
-        EXPECT_EQ (state().getType().toString(), "DEZizeviDov");
-        EXPECT_FLOAT_EQ (parameterValue ("output gain"), testCase.applied ? -3.0f : 7.0f);
+        EXPECT_EQ (state().getType().toString(), StateKey::treeType);
+        EXPECT_FLOAT_EQ (parameterValue (ID::outputGain), testCase.applied ? -3.0f : 7.0f);
         EXPECT_EQ (manager->currentPresetName(), testCase.applied ? "Other" : "Before");
         EXPECT_EQ (log.lines.size(), testCase.applied ? 0 : 1) << log.lines.joinIntoString ("\n");
     }
@@ -251,8 +252,8 @@ TEST_F (PresetManagerTest, hostileFilesAreRefusedAtOnceWithALogLine)
     {
         SCOPED_TRACE (fixture);
         ASSERT_TRUE (juce::File (VEXMIRE_SOURCE_DIR "/tests/processor/fixtures").getChildFile (fixture).copyFileTo (fileOf ("Hostile")));
-        state().setProperty ("presetName", "Before", nullptr);
-        setParameter ("input gain", 2.0f);
+        state().setProperty (StateKey::presetName, "Before", nullptr);
+        setParameter (ID::inputGain, 2.0f);
         const auto before = state().toXmlString();
         const CapturingLogger log;
 
@@ -284,7 +285,7 @@ TEST_F (PresetManagerTest, deepLargeCutAndOverlongFilesAreRefusedWithALogLine)
         { "nested 100,000 deep", nested (100000) },
         { "larger than a megabyte", good.replace ("presetPath=\"\"", "presetPath=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"") },
         { "a path longer than a path can be", good.replace ("presetPath=\"\"", "customIR=\"/" + juce::String::repeatedString ("x", 40000) + "\"") },
-        { "cut after the root's tag name", good.substring (0, good.indexOf ("DEZizeviDov") + 11) },
+        { "cut after the root's tag name", good.substring (0, good.indexOf (StateKey::treeType) + 11) },
         { "cut before the root's end tag", good.substring (0, end) },
     };
 
@@ -292,8 +293,8 @@ TEST_F (PresetManagerTest, deepLargeCutAndOverlongFilesAreRefusedWithALogLine)
     {
         SCOPED_TRACE (testCase.what);
         ASSERT_TRUE (fileOf ("Hostile").replaceWithText (testCase.text));
-        state().setProperty ("presetName", "Before", nullptr);
-        setParameter ("input gain", 2.0f);
+        state().setProperty (StateKey::presetName, "Before", nullptr);
+        setParameter (ID::inputGain, 2.0f);
         const auto before = state().toXmlString();
         const CapturingLogger log;
 
@@ -310,9 +311,9 @@ TEST_F (PresetManagerTest, writtenPresetCarriesEveryParameterWithItsValue)
     // A preset saved before every parameter was written with its value.
     writePresetText ("Old", "Old", 3.0f);
     auto old = juce::parseXML (fileOf ("Old"));
-    old->getChildByAttribute ("id", "amp gain")->removeAttribute ("value");
+    old->getChildByAttribute ("id", ID::ampGain)->removeAttribute ("value");
     ASSERT_TRUE (old->writeTo (fileOf ("Old")));
-    setParameter ("amp gain", 4.0f);
+    setParameter (ID::ampGain, 4.0f);
     manager->applyPresetFile ("Old");
 
     manager->writePresetFile ("New");
@@ -322,7 +323,7 @@ TEST_F (PresetManagerTest, writtenPresetCarriesEveryParameterWithItsValue)
     EXPECT_EQ (written->getNumChildElements(), 24);
     for (auto* child : written->getChildWithTagNameIterator ("PARAM"))
         EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
-    EXPECT_EQ (written->getChildByAttribute ("id", "amp gain")->getDoubleAttribute ("value"), 1.0);
+    EXPECT_EQ (written->getChildByAttribute ("id", ID::ampGain)->getDoubleAttribute ("value"), 1.0);
 }
 
 TEST_F (PresetManagerTest, nonFiniteParameterValuesTakeTheirDefaults)
@@ -332,17 +333,17 @@ TEST_F (PresetManagerTest, nonFiniteParameterValuesTakeTheirDefaults)
         SCOPED_TRACE (value);
         writePresetText ("Poisoned", "Poisoned", 1.0f);
         auto xml = juce::parseXML (fileOf ("Poisoned"));
-        xml->getChildByAttribute ("id", "input gain")->setAttribute ("value", value);
-        xml->getChildByAttribute ("id", "output gain")->setAttribute ("value", -2.5);
+        xml->getChildByAttribute ("id", ID::inputGain)->setAttribute ("value", value);
+        xml->getChildByAttribute ("id", ID::outputGain)->setAttribute ("value", -2.5);
         ASSERT_TRUE (xml->writeTo (fileOf ("Poisoned")));
-        setParameter ("input gain", 5.0f);
+        setParameter (ID::inputGain, 5.0f);
         const CapturingLogger log;
 
         manager->applyPresetFile ("Poisoned");
 
         // The default as the parameter itself holds it (0 dB, up to its float steps).
-        EXPECT_NEAR (parameterValue ("input gain"), 0.0f, 1e-6f);
-        EXPECT_FLOAT_EQ (parameterValue ("output gain"), -2.5f);
+        EXPECT_NEAR (parameterValue (ID::inputGain), 0.0f, 1e-6f);
+        EXPECT_FLOAT_EQ (parameterValue (ID::outputGain), -2.5f);
         EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
     }
 }
@@ -354,8 +355,8 @@ TEST_F (PresetManagerTest, applyingWhatIsNoReadablePresetFileChangesNothing)
     ASSERT_TRUE (fileOf ("Empty").replaceWithText (""));
     ASSERT_TRUE (presetDirectory.getSiblingFile ("Outside.preset").replaceWithText ("<DEZizeviDov/>"));
 
-    state().setProperty ("presetName", "Before", nullptr);
-    setParameter ("input gain", 2.0f);
+    state().setProperty (StateKey::presetName, "Before", nullptr);
+    setParameter (ID::inputGain, 2.0f);
     const auto before = state().toXmlString();
 
     for (const auto* name : { "Missing", "Folder", "Broken", "Empty", "", "../Outside" })
@@ -368,7 +369,7 @@ TEST_F (PresetManagerTest, applyingWhatIsNoReadablePresetFileChangesNothing)
 
 TEST_F (PresetManagerTest, writtenPresetCarriesItsNameAndTheStateInCrLfLines)
 {
-    setParameter ("thickness", 1.2f);
+    setParameter (ID::thickness, 1.2f);
 
     manager->writePresetFile ("Riff");
 
@@ -380,24 +381,24 @@ TEST_F (PresetManagerTest, writtenPresetCarriesItsNameAndTheStateInCrLfLines)
 
     const auto root = juce::parseXML (text);
     ASSERT_NE (root, nullptr);
-    EXPECT_EQ (root->getStringAttribute ("presetName"), "Riff");
+    EXPECT_EQ (root->getStringAttribute (StateKey::presetName), "Riff");
     EXPECT_EQ (root->getStringAttribute ("version"), "1.0.0");
     EXPECT_EQ (root->getNumChildElements(), 24);
-    EXPECT_FLOAT_EQ ((float) root->getChildByAttribute ("id", "thickness")->getDoubleAttribute ("value"), 1.2f);
+    EXPECT_FLOAT_EQ ((float) root->getChildByAttribute ("id", ID::thickness)->getDoubleAttribute ("value"), 1.2f);
 }
 
 TEST_F (PresetManagerTest, writtenPresetAppliesBackToTheSameParameters)
 {
-    setParameter ("noise gate", -72.4f);
-    setParameter ("amp gain", 8.5f);
+    setParameter (ID::noiseGate, -72.4f);
+    setParameter (ID::ampGain, 8.5f);
     manager->writePresetFile ("Riff");
 
-    setParameter ("noise gate", -10.0f);
-    setParameter ("amp gain", 1.0f);
+    setParameter (ID::noiseGate, -10.0f);
+    setParameter (ID::ampGain, 1.0f);
     manager->applyPresetFile ("Riff");
 
-    EXPECT_FLOAT_EQ (parameterValue ("noise gate"), -72.4f);
-    EXPECT_FLOAT_EQ (parameterValue ("amp gain"), 8.5f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::noiseGate), -72.4f);
+    EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), 8.5f);
 }
 
 TEST_F (PresetManagerTest, aListingDuringSavesShowsOnlyWholePresets)
@@ -462,7 +463,7 @@ TEST_F (PresetManagerTest, storingWritesTheElementUnderTheGivenName)
 
 TEST_F (PresetManagerTest, storingWithoutNameOrElementWritesNothing)
 {
-    state().setProperty ("presetName", "Before", nullptr);
+    state().setProperty (StateKey::presetName, "Before", nullptr);
 
     manager->storePresetXml ("", juce::parseXML ("<DEZizeviDov/>"));
     manager->storePresetXml ("Nothing", nullptr);
@@ -487,7 +488,7 @@ TEST_F (PresetManagerTest, removingWhatIsNoPresetFileChangesNothing)
     ASSERT_TRUE (presetDirectory.getChildFile ("Folder.preset").createDirectory());
     const auto outside = presetDirectory.getSiblingFile ("Outside.preset");
     ASSERT_TRUE (outside.replaceWithText ("<DEZizeviDov/>"));
-    state().setProperty ("presetName", "Before", nullptr);
+    state().setProperty (StateKey::presetName, "Before", nullptr);
 
     for (const auto* name : { "Missing", "Folder", "", "../Outside" })
     {
@@ -524,14 +525,14 @@ TEST_F (PresetManagerTest, namesThatLeaveTheFolderWriteNothingOutsideIt)
 TEST_F (PresetManagerTest, replacingTheStateRebindsTheCurrentName)
 {
     auto restored = processor->parameterState.copyState();
-    restored.setProperty ("presetName", "From Host", nullptr);
+    restored.setProperty (StateKey::presetName, "From Host", nullptr);
 
     processor->parameterState.replaceState (restored);
     EXPECT_EQ (manager->currentPresetName(), "From Host");
 
     manager->writePresetFile ("Riff");
-    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Riff");
-    EXPECT_EQ (restored.getProperty ("presetName").toString(), "Riff");
+    EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetName).toString(), "Riff");
+    EXPECT_EQ (restored.getProperty (StateKey::presetName).toString(), "Riff");
 }
 
 TEST_F (PresetManagerTest, everyFactoryPresetAppliesOntoTheRealParameters)
@@ -564,7 +565,7 @@ TEST_F (PresetManagerTest, everyFactoryPresetAppliesOntoTheRealParameters)
 
 TEST_F (PresetManagerTest, emptyNamesAreIgnored)
 {
-    state().setProperty ("presetName", "Before", nullptr);
+    state().setProperty (StateKey::presetName, "Before", nullptr);
     const auto before = state().toXmlString();
 
     manager->applyPresetFile ("");

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "tests/support/HeapCounter.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -33,9 +34,9 @@ protected:
 TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
 {
     // Everything on: gate, a factory model and impulse response, tone bands, reverb, fade-in.
-    setParameter ("noise gate", -60.0f);
-    setParameter ("reverb", 0.3f);
-    setParameter ("input gain", 3.0f);
+    setParameter (ID::noiseGate, -60.0f);
+    setParameter (ID::reverb, 0.3f);
+    setParameter (ID::inputGain, 3.0f);
 
     // At 48 kHz, and at host rates where the chain runs behind its converters.
     const struct
@@ -55,7 +56,7 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
         EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
 
         // A model selection with its cross-fade, and a new impulse response.
-        setParameter ("amp gain", run.ampGain);
+        setParameter (ID::ampGain, run.ampGain);
         processor->selectAmpModel();
         processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[7]);
         EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0u);

@@ -1,4 +1,6 @@
 #include "ProcessorTestSupport.h"
+#include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -9,11 +11,11 @@ TEST_F (ProcessorConstructionTest, treeHoldsOnlyTheThreeInitialPropertiesAndOneP
 {
     const auto& tree = processor->parameterState.state;
 
-    EXPECT_EQ (tree.getType().toString(), "DEZizeviDov");
+    EXPECT_EQ (tree.getType().toString(), StateKey::treeType);
     ASSERT_EQ (tree.getNumProperties(), 3);
-    EXPECT_TRUE (tree.hasProperty ("presetName"));
+    EXPECT_TRUE (tree.hasProperty (StateKey::presetName));
     EXPECT_EQ (tree.getProperty ("version").toString(), "1.0.0");
-    EXPECT_EQ (tree.getProperty ("presetPath").toString(), "");
+    EXPECT_EQ (tree.getProperty (StateKey::presetPath).toString(), "");
 
     ASSERT_EQ (tree.getNumChildren(), 24);
     for (const auto& child : tree)
@@ -25,16 +27,16 @@ TEST_F (ProcessorConstructionTest, treeHoldsOnlyTheThreeInitialPropertiesAndOneP
     }
 
     const auto valueOf = [&tree] (const char* id) { return (float) tree.getChildWithProperty ("id", id).getProperty ("value"); };
-    EXPECT_FLOAT_EQ (valueOf ("p1 state"), 1.0f);
-    EXPECT_FLOAT_EQ (valueOf ("is amp 1"), 1.0f);
-    EXPECT_FLOAT_EQ (valueOf ("noise gate"), -80.0f);
-    EXPECT_FLOAT_EQ (valueOf ("amp gain"), 1.0f);
-    EXPECT_FLOAT_EQ (valueOf ("boost gain"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::p1State), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::isAmp1), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::noiseGate), -80.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::ampGain), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ID::boostGain), 1.0f);
 }
 
 TEST_F (ProcessorConstructionTest, currentPresetIsTheLastFactoryPresetStored)
 {
-    EXPECT_EQ (processor->parameterState.state.getProperty ("presetName").toString(), "Inferno Wrath");
+    EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetName).toString(), "Inferno Wrath");
 }
 
 TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendingAndPrevious)
@@ -46,8 +48,8 @@ TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendin
         EXPECT_NE (processor->ampModels[index], nullptr) << "bank entry " << index;
 
     EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[0]);
-    EXPECT_EQ (processor->previousAmpModel, processor->ampModels[0]);
-    EXPECT_EQ (processor->activeAmpModel, nullptr);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).previousAmpModel, processor->ampModels[0]);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, nullptr);
     EXPECT_EQ (processor->ampModelIndex.load(), 0);
 }
 
@@ -90,7 +92,7 @@ TEST_F (ProcessorConstructionTest, userInterfaceStateStartsAtItsInitialValues)
     for (size_t slot = 0; slot < 5; ++slot)
         EXPECT_EQ (processor->presetSlotNames[slot], slotNames[slot]);
 
-    EXPECT_EQ (processor->mainKnobParameterId, "amp gain");
+    EXPECT_EQ (processor->mainKnobParameterId, ID::ampGain);
     EXPECT_EQ (processor->selectedButtonName, "gain");
     EXPECT_FALSE (processor->programmaticSelection);
     EXPECT_TRUE (processor->bottomButtonRestorePending);
@@ -109,7 +111,7 @@ TEST_F (ProcessorConstructionTest, userInterfaceStateStartsAtItsInitialValues)
         EXPECT_FLOAT_EQ (gain.load(), 0.0f);
 
     EXPECT_NE (processor->presetManager, nullptr);
-    EXPECT_NE (processor->reverbState, nullptr);
+    EXPECT_NE (ProcessorStages::reverb (*processor).reverbState, nullptr);
 }
 
 TEST_F (ProcessorConstructionTest, audioPathStorageIsAllocatedAndSilent)
@@ -120,22 +122,22 @@ TEST_F (ProcessorConstructionTest, audioPathStorageIsAllocatedAndSilent)
         EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (double x) { return x == 0.0; }));
     }
 
-    ASSERT_NE (processor->irInputChannel, nullptr);
-    EXPECT_EQ (processor->irInputChannelPointers[0], processor->irInputChannel.get());
-    for (const auto& ring : processor->reverbRings)
+    ASSERT_NE (ProcessorStages::cabinet (*processor).irInputChannel, nullptr);
+    EXPECT_EQ (ProcessorStages::cabinet (*processor).irInputChannelPointers[0], ProcessorStages::cabinet (*processor).irInputChannel.get());
+    for (const auto& ring : ProcessorStages::reverb (*processor).reverbRings)
     {
         ASSERT_NE (ring, nullptr);
         EXPECT_TRUE (std::all_of (ring.get(), ring.get() + 8192, [] (float x) { return x == 0.0f; }));
     }
-    EXPECT_EQ (processor->reverbReadIndex, 0);
+    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, 0);
 
     const float expectedGainsDb[] = { 0.0f, 0.0f, 0.0f, 2.56f, -0.4f, 0.67f };
     const float expectedCentresHz[] = { 140.0f, 400.0f, 5750.0f, 120.0f, 200.0f, 116.0f };
     for (size_t band = 0; band < 6; ++band)
     {
-        EXPECT_FLOAT_EQ (processor->toneBands[band].gainDb, expectedGainsDb[band]);
-        EXPECT_FLOAT_EQ (processor->toneBands[band].centreHz, expectedCentresHz[band]);
-        EXPECT_FLOAT_EQ (processor->toneBands[band].sampleRate, 48000.0f);
+        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].gainDb, expectedGainsDb[band]);
+        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].centreHz, expectedCentresHz[band]);
+        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].sampleRate, 48000.0f);
     }
 }
 

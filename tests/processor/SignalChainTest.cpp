@@ -1,4 +1,6 @@
 #include "ProcessorTestSupport.h"
+#include "tests/support/ProcessorStages.h"
+#include "processor/ParameterIds.h"
 
 #include <atomic>
 #include <cmath>
@@ -46,10 +48,10 @@ protected:
     void configure()
     {
         // Unity input and output gain, gate off, no reverb: only the fixed bands colour the signal.
-        setParameter ("input gain", 0.0f);
-        setParameter ("output gain", 3.5f);
-        setParameter ("noise gate", -100.0f);
-        setParameter ("reverb", 0.0f);
+        setParameter (ID::inputGain, 0.0f);
+        setParameter (ID::outputGain, 3.5f);
+        setParameter (ID::noiseGate, -100.0f);
+        setParameter (ID::reverb, 0.0f);
     }
 
     void useModel (std::shared_ptr<neural::DSP> model)
@@ -97,7 +99,7 @@ protected:
     bool ampSmooth()
     {
         runPollsAndPendingMessages();
-        return parameter ("amp smooth").getValue() >= 0.5f;
+        return parameter (ID::ampSmooth).getValue() >= 0.5f;
     }
 };
 
@@ -109,16 +111,16 @@ TEST_F (SignalChainTest, prepareDerivesTheLengthsOfTheChainsOwnRateAtEveryHostRa
     {
         SCOPED_TRACE (juce::String (hostRate) + " Hz");
         processor->prepareToPlay (hostRate, 512);
-        EXPECT_EQ (processor->crossfadeLength, 9600u);
-        EXPECT_EQ (processor->fadeInLength, 24000u);
-        EXPECT_EQ (processor->reverbWriteIndex, 1680);
-        EXPECT_EQ (processor->reverbReadIndex, 0);
-        EXPECT_NEAR (processor->crossfadeLowpass.b0, 0.16591f, 1e-4f);
-        EXPECT_EQ (processor->crossfadeLowpass.b1, processor->crossfadeLowpass.b0);
-        EXPECT_NEAR (processor->crossfadeLowpass.a1, -0.66818f, 1e-4f);
+        EXPECT_EQ (ProcessorStages::ampModel (*processor).crossfadeLength, 9600u);
+        EXPECT_EQ (ProcessorStages::fadeIn (*processor).fadeInLength, 24000u);
+        EXPECT_EQ (ProcessorStages::reverb (*processor).reverbWriteIndex, 1680);
+        EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, 0);
+        EXPECT_NEAR (ProcessorStages::ampModel (*processor).crossfadeLowpass.b0, 0.16591f, 1e-4f);
+        EXPECT_EQ (ProcessorStages::ampModel (*processor).crossfadeLowpass.b1, ProcessorStages::ampModel (*processor).crossfadeLowpass.b0);
+        EXPECT_NEAR (ProcessorStages::ampModel (*processor).crossfadeLowpass.a1, -0.66818f, 1e-4f);
         EXPECT_EQ (processor->getInputLevelDb(), -100.0f);
         EXPECT_EQ (processor->getOutputLevelDb(), -100.0f);
-        for (const auto& band : processor->toneBands)
+        for (const auto& band : ProcessorStages::tone (*processor).toneBands)
             EXPECT_EQ (band.sampleRate, 48000.0f);
 
         // Only the conversion's delay is reported, under a millisecond.
@@ -151,7 +153,7 @@ TEST_F (SignalChainTest, monoRunsOnChannelZeroAloneAndMatchesStereoOfTheSameSign
 TEST_F (SignalChainTest, monoReverbRunsOnChannelZero)
 {
     useModel (std::make_shared<CountingModel>());
-    setParameter ("reverb", 0.5f);
+    setParameter (ID::reverb, 0.5f);
     prepare (1);
 
     auto impulse = constant (1, 8192, 0.0f);
@@ -173,7 +175,7 @@ TEST_F (SignalChainTest, stereoInputRampContinuesFromChannelZeroIntoChannelOne)
     process (constant (2, 512, 0.0f));
 
     // From factor 1 toward 10^(6/10) over 9600 steps; channel 1 takes the steps after channel 0's.
-    setParameter ("input gain", 6.0f);
+    setParameter (ID::inputGain, 6.0f);
     const auto target = (float) std::pow (10.0, 0.6);
     const auto rampValue = [target] (int step) { return 1.0f + (target - 1.0f) * (float) step / 9600.0f; };
 
@@ -208,7 +210,7 @@ TEST_F (SignalChainTest, gateRunsFromItsMinus99Point8Step)
     {
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
-        setParameter ("noise gate", entry.threshold);
+        setParameter (ID::noiseGate, entry.threshold);
         prepare (1);
 
         process (constant (1, 4800, 1e-7f));
@@ -236,7 +238,7 @@ TEST_F (SignalChainTest, gateOpensOnALoudNoteWithinTheFirstBlockAfterPreparing)
     {
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
-        setParameter ("noise gate", threshold);
+        setParameter (ID::noiseGate, threshold);
         prepare (1);
         const auto output = process (tone (1, 512));
         if (threshold == -100.0f)
@@ -253,7 +255,7 @@ TEST_F (SignalChainTest, gateOpensOnALoudNoteWithinTheFirstBlockAfterPreparing)
 TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
 {
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    processor->previousAmpModel = oldModel;
+    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
     prepare (2);
     useModel (oldModel);
     process (constant (2, 512, 0.0f));
@@ -269,7 +271,7 @@ TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
     EXPECT_EQ (oldModel->blocks, 1 + 18);
     process (constant (2, 512, 0.1f));
     EXPECT_FALSE (ampSmooth());
-    EXPECT_EQ (processor->previousAmpModel, newModel);
+    EXPECT_EQ (ProcessorStages::ampModel (*processor).previousAmpModel, newModel);
 
     // Only the active model runs after the fade.
     process (constant (2, 512, 0.1f));
@@ -281,7 +283,7 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
 {
     // Old model silent, new model unity: the model output rises with the fade position.
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    processor->previousAmpModel = oldModel;
+    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1, 48000.0, 4800);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
@@ -301,7 +303,7 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
 
 TEST_F (SignalChainTest, emptyPreviousSlotFadesInFromSilence)
 {
-    processor->previousAmpModel.reset();
+    ProcessorStages::ampModel (*processor).previousAmpModel.reset();
     prepare (1);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
@@ -315,7 +317,7 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
 {
     // Re-selected before the fade began: nothing to fade, so the fade ends at once.
     auto model = std::make_shared<CountingModel>();
-    processor->previousAmpModel = model;
+    ProcessorStages::ampModel (*processor).previousAmpModel = model;
     prepare (1, 48000.0, 4800);
     useModel (model);
     process (constant (1, 512, 0.1f));
@@ -357,11 +359,11 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
         int ampSmoothIndex = -1;
         std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
     } recorder;
-    recorder.ampSmoothIndex = parameter ("amp smooth").getParameterIndex();
+    recorder.ampSmoothIndex = parameter (ID::ampSmooth).getParameterIndex();
     processor->addListener (&recorder);
 
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    processor->previousAmpModel = oldModel;
+    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
@@ -376,11 +378,11 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     // The end is only marked: the parameter waits for the message thread, and
     // the finished fade does not start again meanwhile.
     EXPECT_EQ (recorder.elsewhere.load(), 0);
-    EXPECT_GE (parameter ("amp smooth").getValue(), 0.5f);
+    EXPECT_GE (parameter (ID::ampSmooth).getValue(), 0.5f);
     EXPECT_EQ (oldModel->blocks, 19);
 
     runPollsAndPendingMessages();
-    EXPECT_LT (parameter ("amp smooth").getValue(), 0.5f);
+    EXPECT_LT (parameter (ID::ampSmooth).getValue(), 0.5f);
     EXPECT_EQ (recorder.onMessageThread.load(), 1);
     EXPECT_EQ (recorder.elsewhere.load(), 0);
 
@@ -411,10 +413,10 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
             auto* p = each->parameterState.getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         };
-        set ("input gain", 3.0f);
-        set ("output gain", 3.5f);
-        set ("noise gate", -60.0f);
-        set ("reverb", 0.6f);
+        set (ID::inputGain, 3.0f);
+        set (ID::outputGain, 3.5f);
+        set (ID::noiseGate, -60.0f);
+        set (ID::reverb, 0.6f);
         each->setRateAndBufferSizeDetails (48000.0, 512);
         each->prepareToPlay (48000.0, 512);
         each->toneBandGains[0].store (4.0f);
@@ -423,7 +425,7 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
         each->pendingImpulseResponse.handOver (each->factoryImpulseResponses[2]);
         each->irEnabled.store (true);
         each->fadeInRequested.store (true);
-        set ("amp gain", 6.0f);
+        set (ID::ampGain, 6.0f);
         each->selectAmpModel();
     }
 
@@ -492,37 +494,37 @@ TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
     processor->toneBandGains[2].store (-4.0f);
 
     process (constant (2, 512, 0.0f));
-    EXPECT_EQ (processor->toneBands[0].gainDb, 3.0f);
-    EXPECT_EQ (processor->toneBands[2].gainDb, -4.0f);
+    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[0].gainDb, 3.0f);
+    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[2].gainDb, -4.0f);
     // Two steps per stereo frame of the 9600-step ramp.
-    EXPECT_NEAR (processor->toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
+    EXPECT_NEAR (ProcessorStages::tone (*processor).toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
 
     for (int block = 0; block < 9; ++block)
         process (constant (2, 512, 0.0f));
-    EXPECT_EQ (processor->toneBands[1].gainDb, 6.0f);
+    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[1].gainDb, 6.0f);
 }
 
 TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
 {
     useModel (std::make_shared<CountingModel>());
-    setParameter ("reverb", 0.6f);
+    setParameter (ID::reverb, 0.6f);
     prepare (2);
     process (tone (2, 4096));
     process (tone (2, 4096, 4096));
 
-    setParameter ("reverb", 0.0f);
-    const auto readIndex = processor->reverbReadIndex;
-    const auto writeIndex = processor->reverbWriteIndex;
+    setParameter (ID::reverb, 0.0f);
+    const auto readIndex = ProcessorStages::reverb (*processor).reverbReadIndex;
+    const auto writeIndex = ProcessorStages::reverb (*processor).reverbWriteIndex;
     for (int block = 0; block < 40; ++block)
         process (constant (2, 2048, 0.0f));
-    EXPECT_EQ (processor->reverbReadIndex, readIndex);
-    EXPECT_EQ (processor->reverbWriteIndex, writeIndex);
+    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, readIndex);
+    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbWriteIndex, writeIndex);
 
     // Back up: the first samples heard are what the rings held between the two positions.
     std::vector<float> held (256);
     for (size_t i = 0; i < held.size(); ++i)
-        held[i] = processor->reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
-    setParameter ("reverb", 0.6f);
+        held[i] = ProcessorStages::reverb (*processor).reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
+    setParameter (ID::reverb, 0.6f);
     const auto raised = process (constant (2, 256, 0.0f));
     float largest = 0.0f;
     for (int frame = 0; frame < 256; ++frame)
@@ -613,7 +615,7 @@ TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesOfThePreparedSize)
         const auto run = [&] (int blockFrames) {
             replaceProcessor();
             useModel (std::make_shared<CountingModel>());
-            setParameter ("reverb", 0.3f);
+            setParameter (ID::reverb, 0.3f);
             processor->toneBandGains[1].store (4.0f);
             prepare (2, 48000.0, entry.preparedFrames);
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 // Just enough processor to own a parameter state with the real layout, for
 // tests and tools that need the state but not the 38 amp models a full
@@ -28,5 +29,5 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
-    juce::AudioProcessorValueTreeState parameterState { *this, nullptr, "DEZizeviDov", EqAudioProcessor::buildParameterLayout() };
+    juce::AudioProcessorValueTreeState parameterState { *this, nullptr, StateKey::treeType, EqAudioProcessor::buildParameterLayout() };
 };

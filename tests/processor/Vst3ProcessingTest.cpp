@@ -6,6 +6,7 @@
 
 #include "processor/EqAudioProcessor.h"
 #include "processor/ToneBandGains.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <functional>
@@ -294,11 +295,11 @@ void editorHandsOverFactoryResponse (EqAudioProcessor& processor, int id)
 juce::MemoryBlock savedSessionChunk()
 {
     EqAudioProcessor source;
-    editorSets (source, "is amp 1", 0.0f);
-    editorSets (source, "amp gain", 8.5f);
-    editorSets (source, "thickness", 2.0f);
-    editorSets (source, "ir selection", 6.0f);
-    source.parameterState.state.setProperty ("lastIR", 7, nullptr);
+    editorSets (source, ID::isAmp1, 0.0f);
+    editorSets (source, ID::ampGain, 8.5f);
+    editorSets (source, ID::thickness, 2.0f);
+    editorSets (source, ID::irSelection, 6.0f);
+    source.parameterState.state.setProperty (StateKey::lastIr, 7, nullptr);
     juce::MemoryBlock componentState;
     source.getStateInformation (componentState);
 
@@ -332,17 +333,18 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
         { "restore of amp 2 at gain 8.5 with cabinet 7",
           [&] (juce::AudioPluginInstance& instance) { instance.setStateInformation (chunk.getData(), (int) chunk.getSize()); },
           [] (EqAudioProcessor& processor) {
-              editorSets (processor, "is amp 1", 0.0f);
-              editorSets (processor, "amp gain", 8.5f);
-              editorSets (processor, "thickness", 2.0f);
+              editorSets (processor, ID::isAmp1, 0.0f);
+              editorSets (processor, ID::ampGain, 8.5f);
+              editorSets (processor, ID::thickness, 2.0f);
               processor.selectAmpModel();
-              ToneBandGains::setFromTone (processor.toneBandGains, 2.0f, 0.0f);
+              ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::thickness, 2.0f);
+              ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, 0.0f);
               editorHandsOverFactoryResponse (processor, 7);
           } },
         { "host change of amp gain",
           hostChange ("Amp Gain", 5.0f / 9.0f), // 6.0
           [] (EqAudioProcessor& processor) {
-              editorSets (processor, "amp gain", 6.0f);
+              editorSets (processor, ID::ampGain, 6.0f);
               processor.selectAmpModel();
           } },
         { "host change of ir selection",
@@ -351,9 +353,9 @@ TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEd
         { "host change of presence",
           hostChange ("Presence", 10.0f / 12.0f), // +4 dB
           [] (EqAudioProcessor& processor) {
-              editorSets (processor, "presence", 4.0f);
-              const auto presence = processor.parameterState.getRawParameterValue ("presence")->load();
-              ToneBandGains::setFromPresence (processor.toneBandGains, presence);
+              editorSets (processor, ID::presence, 4.0f);
+              const auto presence = processor.parameterState.getRawParameterValue (ID::presence)->load();
+              ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, presence);
           } },
     };
 

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/EqAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,12 +135,12 @@ juce::MemoryBlock sessionChunk (int ampNumber, float gain, int cabinet, float re
 {
     EqAudioProcessor source;
     auto& state = source.parameterState;
-    state.getParameterAsValue ("is amp 1").setValue (ampNumber == 1);
-    state.getParameterAsValue ("amp gain").setValue (gain);
-    state.getParameterAsValue ("ir selection").setValue (std::min (cabinet - 1, 15));
-    state.getParameterAsValue ("reverb").setValue (reverb);
-    state.getParameterAsValue ("noise gate").setValue (-100.0f);
-    state.state.setProperty ("lastIR", cabinet, nullptr);
+    state.getParameterAsValue (ID::isAmp1).setValue (ampNumber == 1);
+    state.getParameterAsValue (ID::ampGain).setValue (gain);
+    state.getParameterAsValue (ID::irSelection).setValue (std::min (cabinet - 1, 15));
+    state.getParameterAsValue (ID::reverb).setValue (reverb);
+    state.getParameterAsValue (ID::noiseGate).setValue (-100.0f);
+    state.state.setProperty (StateKey::lastIr, cabinet, nullptr);
     juce::MemoryBlock componentState;
     source.getStateInformation (componentState);
 

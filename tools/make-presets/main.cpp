@@ -5,6 +5,7 @@
 // Usage: VexmireMakePresets <output folder>
 
 #include "FactoryPresetTable.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,57 +25,57 @@ constexpr int irSelectionMaximum = 15;
 std::vector<std::pair<juce::String, double>> parameterValues (const FactoryPreset& preset)
 {
     return {
-        { "input gain", preset.inputGain },
-        { "output gain", preset.outputGain },
-        { "presence", preset.presence },
-        { "thickness", preset.thickness },
-        { "reverb", preset.reverb },
-        { "amp gain", preset.ampGain },
-        { "boost gain", 1.0 },
-        { "is amp 1", preset.amp == 1 ? 1.0 : 0.0 },
-        { "is boost", 0.0 },
-        { "amp smooth", 0.0 },
-        { "ir selection", (double) std::min (preset.irSelection, irSelectionMaximum) },
-        { "custom ir selection", 1.0 },
-        { "model id", 0.0 },
-        { "noise gate", preset.noiseGate },
-        { "p1 state", preset.p1State ? 1.0 : 0.0 },
-        { "p2 state", 0.0 },
-        { "p3 state", 0.0 },
-        { "p4 state", 0.0 },
-        { "p5 state", 0.0 },
-        { "gain state", 0.0 },
-        { "gate state", 0.0 },
-        { "eq state", 0.0 },
-        { "ir visibility", 0.0 },
-        { "reverb state", 0.0 },
+        { ID::inputGain, preset.inputGain },
+        { ID::outputGain, preset.outputGain },
+        { ID::presence, preset.presence },
+        { ID::thickness, preset.thickness },
+        { ID::reverb, preset.reverb },
+        { ID::ampGain, preset.ampGain },
+        { ID::boostGain, 1.0 },
+        { ID::isAmp1, preset.amp == 1 ? 1.0 : 0.0 },
+        { ID::isBoost, 0.0 },
+        { ID::ampSmooth, 0.0 },
+        { ID::irSelection, (double) std::min (preset.irSelection, irSelectionMaximum) },
+        { ID::customIrSelection, 1.0 },
+        { ID::modelId, 0.0 },
+        { ID::noiseGate, preset.noiseGate },
+        { ID::p1State, preset.p1State ? 1.0 : 0.0 },
+        { ID::p2State, 0.0 },
+        { ID::p3State, 0.0 },
+        { ID::p4State, 0.0 },
+        { ID::p5State, 0.0 },
+        { ID::gainState, 0.0 },
+        { ID::gateState, 0.0 },
+        { ID::eqState, 0.0 },
+        { ID::irVisibility, 0.0 },
+        { ID::reverbState, 0.0 },
     };
 }
 
 juce::ValueTree buildStateTree (const FactoryPreset& preset)
 {
-    juce::ValueTree tree ("DEZizeviDov");
+    juce::ValueTree tree (StateKey::treeType);
 
     // Properties in the order a processor's tree first gets them: construction,
     // host save, the impulse-response selector, then the preset save.
-    tree.setProperty ("presetName", preset.name, nullptr);
+    tree.setProperty (StateKey::presetName, preset.name, nullptr);
     tree.setProperty ("version", "1.0.0", nullptr);
-    tree.setProperty ("presetPath", "", nullptr);
-    tree.setProperty ("lastTouchedDropdown", true, nullptr);
-    tree.setProperty ("currentMainKnobID", preset.currentMainKnobID, nullptr);
-    tree.setProperty ("irVisibility", false, nullptr);
-    tree.setProperty ("lastPresetButton", preset.lastPresetButton, nullptr);
-    tree.setProperty ("lastBottomButton", preset.lastBottomButton, nullptr);
-    tree.setProperty ("presetVisibility", preset.presetVisibility, nullptr);
+    tree.setProperty (StateKey::presetPath, "", nullptr);
+    tree.setProperty (StateKey::lastTouchedDropdown, true, nullptr);
+    tree.setProperty (StateKey::currentMainKnobId, preset.currentMainKnobID, nullptr);
+    tree.setProperty (StateKey::irVisibility, false, nullptr);
+    tree.setProperty (StateKey::lastPresetButton, preset.lastPresetButton, nullptr);
+    tree.setProperty (StateKey::lastBottomButton, preset.lastBottomButton, nullptr);
+    tree.setProperty (StateKey::presetVisibility, preset.presetVisibility, nullptr);
 
     for (int slot = 0; slot < 5; ++slot)
         tree.setProperty ("p" + juce::String (slot + 1) + "n", slotNames[slot], nullptr);
 
-    tree.setProperty ("firstLoad", preset.firstLoad, nullptr);
-    tree.setProperty ("lastIR", preset.irOption, nullptr);
-    tree.setProperty ("irOption", preset.irOption, nullptr);
-    tree.setProperty ("customIROption", preset.customIROption, nullptr);
-    tree.setProperty ("savedButton", preset.savedButton, nullptr);
+    tree.setProperty (StateKey::firstLoad, preset.firstLoad, nullptr);
+    tree.setProperty (StateKey::lastIr, preset.irOption, nullptr);
+    tree.setProperty (StateKey::irOption, preset.irOption, nullptr);
+    tree.setProperty (StateKey::customIrOption, preset.customIROption, nullptr);
+    tree.setProperty (StateKey::savedButton, preset.savedButton, nullptr);
 
     // The parameter state keeps its parameters in a map ordered by id and
     // creates the "PARAM" children in that order; each value is the

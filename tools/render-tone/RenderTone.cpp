@@ -22,6 +22,7 @@
 #include "processor/EqAudioProcessor.h"
 #include "processor/ToneBandGains.h"
 #include "tests/windows/PluckedTone.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,21 +52,21 @@ void setParameter (EqAudioProcessor& processor, const juce::String& id, float va
 // the model or the cabinet did not arrive.
 bool selectState (EqAudioProcessor& processor)
 {
-    setParameter (processor, "is amp 1", 0.0f);
-    processor.parameterState.getParameterAsValue ("amp gain").setValue (7.0);
+    setParameter (processor, ID::isAmp1, 0.0f);
+    processor.parameterState.getParameterAsValue (ID::ampGain).setValue (7.0);
     processor.selectAmpModel();
 
     processor.selectFactoryImpulseResponse (3);
 
-    setParameter (processor, "thickness", 3.0f);
-    ToneBandGains::setFromThickness (processor.toneBandGains, 3.0f);
-    setParameter (processor, "presence", -2.0f);
-    ToneBandGains::setFromPresence (processor.toneBandGains, -2.0f);
+    setParameter (processor, ID::thickness, 3.0f);
+    ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::thickness, 3.0f);
+    setParameter (processor, ID::presence, -2.0f);
+    ToneBandGains::set (processor.toneBandGains, ToneBandGains::Control::presence, -2.0f);
 
-    setParameter (processor, "reverb", 0.4f);
-    setParameter (processor, "noise gate", -60.0f);
-    setParameter (processor, "input gain", 2.0f);
-    setParameter (processor, "output gain", -4.0f);
+    setParameter (processor, ID::reverb, 0.4f);
+    setParameter (processor, ID::noiseGate, -60.0f);
+    setParameter (processor, ID::inputGain, 2.0f);
+    setParameter (processor, ID::outputGain, -4.0f);
     processor.fadeInRequested.store (true);
 
     // Amp 2 starts at bank entry 19, one entry per 0.5 of gain from 1.0.
