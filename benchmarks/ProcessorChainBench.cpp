@@ -3,7 +3,7 @@
 
 #include "processor/EqAudioProcessor.h"
 #include "tests/support/ProcessorParameters.h"
-#include "tests/support/ProcessorStages.h"
+#include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -59,9 +59,9 @@ struct PreparedChain
         vexmire::test::setParameter (processor->parameterState, ID::noiseGate, -60.0f);
         vexmire::test::setParameter (processor->parameterState, ID::reverb, 0.3f);
 
-        processor->pendingAmpModel.handOver (processor->ampModels[activeModelIndex]);
-        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
-        processor->irEnabled.store (true);
+        ProcessorInternals::pendingAmpModel (*processor).handOver (ProcessorInternals::ampModels (*processor)[activeModelIndex]);
+        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[0]);
+        ProcessorInternals::irEnabled (*processor).store (true);
 
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
@@ -136,13 +136,13 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
     chain.warmUp();
 
     auto& processor = *chain.processor;
-    ProcessorStages::ampModel (processor).previousAmpModel = processor.ampModels[fadingModelIndex];
+    ProcessorInternals::ampModel (processor).previousAmpModel = ProcessorInternals::ampModels (processor)[fadingModelIndex];
     processor.requestAmpCrossfade();
 
     for (auto _ : state)
     {
-        if (ProcessorStages::ampModel (processor).crossfadePosition + (unsigned int) blockSize >= ProcessorStages::ampModel (processor).crossfadeLength)
-            ProcessorStages::ampModel (processor).crossfadePosition = 0;
+        if (ProcessorInternals::ampModel (processor).crossfadePosition + (unsigned int) blockSize >= ProcessorInternals::ampModel (processor).crossfadeLength)
+            ProcessorInternals::ampModel (processor).crossfadePosition = 0;
         chain.processNextBlock();
     }
 

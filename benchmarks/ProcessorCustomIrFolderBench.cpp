@@ -4,6 +4,7 @@
 #include "processor/EqAudioProcessor.h"
 #include "tests/support/HeapCounter.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +175,7 @@ void BM_ProcessorCustomIrFolderScan (benchmark::State& state)
         // The previous bank goes first, so the heap figure is the new bank's alone.
         state.PauseTiming();
         processor->customImpulseResponses.clear();
-        processor->retiredImpulseResponses.clear();
+        ProcessorInternals::retiredImpulseResponses (*processor).clear();
         const vexmire::test::HeapCounter heap (vexmire::test::HeapCounter::Scope::wholeProcess);
         state.ResumeTiming();
 

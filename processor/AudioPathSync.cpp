@@ -1,11 +1,5 @@
 #include "processor/EqAudioProcessor.h"
 
-void EqAudioProcessor::syncAudioPathWithState()
-{
-    syncModelAndToneWithState();
-    syncListsWithState();
-}
-
 void EqAudioProcessor::syncModelAndToneWithState()
 {
     selectAmpModel();

@@ -194,19 +194,17 @@ public:
     //==============================================================================
     // Keeping the audio path in line with the state (message thread).
 
-    // Brings the amp model, the tone band gains and the impulse response in
+    // Bringing the amp model, the tone band gains and the impulse response in
     // line with the state tree, as the preset strip does after a preset: the
     // model of "is amp 1" and "amp gain", the gains of "thickness" and
     // "presence" by their one mapping, and the item that "lastIR" names in the
     // two lists with the stage on or off as that item says. With an editor
     // open, its list handler takes the impulse response over when the selection
     // changes, so nothing is done twice. A custom impulse response waits for a
-    // custom scan still running. Host state restore runs it, in the parts
-    // below when the host restores from another thread.
-    void syncAudioPathWithState();
+    // custom scan still running. A host's restore runs the two parts, the
+    // second on the message thread when the host restores from another one.
 
-    // syncAudioPathWithState() in its parts. The model and the tone band gains,
-    // any thread (holding stateLock):
+    // The model and the tone band gains, any thread (holding stateLock):
     void syncModelAndToneWithState();
     // The tone band gains from "thickness" and "presence", as a preset or a
     // restore leaves them.
@@ -219,7 +217,7 @@ public:
     // stateLock). A custom item is left to the lists.
     void handOverFactoryImpulseResponseOfState();
 
-    // The impulse-response half of syncAudioPathWithState(): selects the item
+    // The impulse-response half of syncListsWithState(): selects the item
     // that "lastIR" names, with an asynchronous notification, and hands its
     // response over unless an open editor's list handler will. For a caller
     // that has just rebuilt the custom list.
@@ -271,20 +269,29 @@ public:
     // thread waits for a worker saving the state cannot deadlock on it.
     juce::CriticalSection stateLock;
 
+private:
     std::vector<std::shared_ptr<neural::DSP>> ampModels; // filled once, never changed
+
+public:
     ImpulseResponseBank factoryImpulseResponses; // filled once
 
+private:
     PendingSlot<neural::DSP> pendingAmpModel; // [audio] hand-over slot
     PendingSlot<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] hand-over slot
 
+public:
     std::array<juce::String, 5> presetSlotNames;
 
     juce::AudioProcessorValueTreeState parameterState;
 
     juce::ComboBox* lastTouchedIrBox; // factoryIrBox or customIrBox
+
+private:
     std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
     juce::CriticalSection ampModelSelectionLock; // held by selectAmpModel()
     std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
+
+public:
     ImpulseResponseBank customImpulseResponses; // replaced whole by each scan
     juce::ComboBox factoryIrBox;
     juce::ComboBox customIrBox;
@@ -306,6 +313,7 @@ public:
 
     std::unique_ptr<Service::PresetManager> presetManager;
 
+private:
     // Blocks A (mono input), B (model output), C (fading-out model), which
     // the stages pass on. [audio-only]
     std::array<std::vector<double>, 3> workBuffers;
@@ -314,8 +322,11 @@ public:
     juce::String storedPresetPath;
     std::atomic<bool> irEnabled { false }; // [audio]
 
+public:
     // dB: the 140, 400 and 5750 Hz bands; the editor writes these, never the bands. [audio]
     std::array<std::atomic<float>, 3> toneBandGains { { { 0.0f }, { 0.0f }, { 0.0f } } };
+
+private:
     // At the meters' floor until the audio callback writes them, so that a
     // program without audio shows empty meters and dark clip lamps. [audio]
     std::atomic<float> inputLevelDb { SignalChainConstants::meterFloorDb };
@@ -330,7 +341,6 @@ public:
     // clears "amp smooth". [audio] mark only
     CrossfadeEnd crossfadeEnd { parameters.ampSmooth };
 
-private:
     // Runs the stages at chainSampleRate when the host's rate differs. [audio-only]
     dsp::RoundTripResampler chainRateConversion;
 
@@ -346,24 +356,25 @@ private:
     FadeInStage fadeInStage { fadeInRequested };
     OutputMeterStage outputMeterStage { outputLevelDb };
 
-public:
     // Custom impulse responses of earlier scans that the audio thread may still
     // hold. The message thread keeps a reference to each until it is the only
     // one left, so the audio thread never frees an impulse response.
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> retiredImpulseResponses;
+
+public:
     // Moves the custom bank into retiredImpulseResponses and frees the retired
     // ones nothing else refers to. Message thread.
     void retireCustomImpulseResponses();
 
+private:
     // Follows host changes of the parameters that only the editor would
     // otherwise bring to the audio path. Near the end, so that it stops early.
-    ParameterFollower parameterFollower { *this };
+    ParameterFollower parameterFollower { *this, parameters };
 
     // Destroyed before nearly everything: its worker and its deliveries stop
     // before anything they touch goes.
     CustomIrScanner customIrScanner;
 
-private:
     // The state tree as the constructor left it; a restore or a preset puts
     // another tree in its place. Read by isAsConstructed() only.
     juce::ValueTree constructedState;
@@ -397,8 +408,9 @@ private:
     // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& blockParameters);
 
-    // The tests' and the benchmarks' one way to the stages (tests/support).
-    friend struct ProcessorStages;
+    // The one way for tests, benchmarks and the render tool to what the
+    // processor keeps to itself (tests/support).
+    friend struct ProcessorInternals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqAudioProcessor)
 };

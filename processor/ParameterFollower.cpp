@@ -3,9 +3,9 @@
 #include "processor/EqAudioProcessor.h"
 #include "processor/ToneBandGains.h"
 
-ParameterFollower::ParameterFollower (EqAudioProcessor& processorToFollow)
+ParameterFollower::ParameterFollower (EqAudioProcessor& processorToFollow, const ParameterReferences& itsParameters)
     : processor (processorToFollow),
-      parameters (processor.parameters)
+      parameters (itsParameters)
 {
     adoptCurrentValues();
 }

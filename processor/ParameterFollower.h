@@ -31,7 +31,7 @@ class EqAudioProcessor;
 class ParameterFollower : private juce::Timer
 {
 public:
-    explicit ParameterFollower (EqAudioProcessor& processorToFollow);
+    ParameterFollower (EqAudioProcessor& processorToFollow, const ParameterReferences& itsParameters);
     ~ParameterFollower() override;
 
     // Starts looking every intervalMs; the processor calls it once it is

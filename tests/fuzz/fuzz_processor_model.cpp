@@ -4,6 +4,7 @@
 // must end in a model or an empty entry with a log line: no crash, no hang.
 
 #include "FuzzProcessor.h"
+#include "tests/support/ProcessorInternals.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,19 +12,19 @@
 
 void fuzzOneInput (FuzzProcessor& fuzz, EqAudioProcessor& processor, const uint8_t* data, size_t size)
 {
-    auto& entry = processor.ampModels[1];
+    auto& entry = ProcessorInternals::ampModels (processor)[1];
     const auto original = entry;
 
     processor.loadAmpModelText (reinterpret_cast<const char*> (data), size, 1);
 
     if (entry != nullptr && entry != original)
     {
-        processor.pendingAmpModel.handOver (entry);
+        ProcessorInternals::pendingAmpModel (processor).handOver (entry);
         fuzz.playOneBlock();
     }
 
     // The bank's own model back for the next input; the block takes it over.
     entry = original;
-    processor.pendingAmpModel.handOver (processor.ampModels[0]);
+    ProcessorInternals::pendingAmpModel (processor).handOver (ProcessorInternals::ampModels (processor)[0]);
     fuzz.playOneBlock();
 }

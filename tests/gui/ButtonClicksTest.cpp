@@ -1,5 +1,6 @@
 #include "SurfaceTestSupport.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 #include <array>
 #include <vector>
@@ -167,7 +168,7 @@ TEST_F (ButtonClicks, repeatUserClicksSwitchTheSecondParameter)
         if (c.switchesAmplifier)
         {
             // The re-attached knob selects the other amplifier's model at the same gain.
-            EXPECT_EQ (processor->ampModelIndex.load(), (amp1Before ? 19 : 0) + 10);
+            EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), (amp1Before ? 19 : 0) + 10);
         }
 
         click (button);
@@ -304,7 +305,7 @@ protected:
             shot.parameters.push_back (each->getValue());
         for (size_t band = 0; band < 3; ++band)
             shot.toneBandGains[band] = processor->toneBandGains[band].load();
-        shot.irEnabled = processor->irEnabled.load();
+        shot.irEnabled = ProcessorInternals::irEnabled (*processor).load();
         shot.fadeInRequested = processor->fadeInRequested.load();
         shot.presetName = processor->presetManager->currentPresetName();
         shot.lastIr = stateProperty (StateKey::lastIr);

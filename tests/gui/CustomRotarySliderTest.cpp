@@ -4,6 +4,7 @@
 
 #include "gui/CustomRotarySlider.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 #include <BinaryData.h>
 
@@ -152,8 +153,8 @@ TEST_F (KnobHandlerTest, ampGainSelectsTheModelOfAmpAndGain)
         setIsAmp1 (c.isAmp1);
         knob->setValue (c.gain, juce::sendNotificationSync);
 
-        EXPECT_EQ (processor->ampModelIndex.load(), c.modelIndex);
-        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) c.modelIndex]);
+        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), c.modelIndex);
+        EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[(size_t) c.modelIndex]);
         EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), (float) c.gain);
     }
 }
@@ -165,7 +166,7 @@ TEST_F (KnobHandlerTest, boostGainDrivesTheAmpGainParameter)
     knob->setValue (4.0, juce::sendNotificationSync);
 
     EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), 4.0f);
-    EXPECT_EQ (processor->ampModelIndex.load(), 19 + 6);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 19 + 6);
     // "boost gain" has no title: both labels are emptied.
     EXPECT_EQ (nameLabel.getText(), "");
     EXPECT_EQ (valueLabel.getText(), "");
@@ -189,7 +190,7 @@ TEST_F (KnobHandlerTest, programmaticSelectionKeepsTheLabelsButNotTheWork)
     attach (ID::ampGain);
     processor->programmaticSelection = true;
     knob->setValue (7.0, juce::sendNotificationSync);
-    EXPECT_EQ (processor->ampModelIndex.load(), 12);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 12);
     EXPECT_FALSE (processor->programmaticSelection);
 }
 

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 namespace
 {
@@ -33,15 +34,15 @@ TEST_F (EditorFollowsHostTest, hostChangeOfTheKnobsAmpGainSelectsOnceWithOneCros
         SCOPED_TRACE ("amp gain " + juce::String (value));
         smooth->setValueNotifyingHost (0.0f);
         crossfades.switchedOn = 0;
-        const int selectionsBefore = processor->ampModelSelectionCount.load();
+        const int selectionsBefore = ProcessorInternals::ampModelSelectionCount (*processor).load();
 
         gain->setValueNotifyingHost (gain->convertTo0to1 (value));
         runPollsAndPendingMessages();
 
-        EXPECT_EQ (processor->ampModelSelectionCount.load() - selectionsBefore, 1);
+        EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load() - selectionsBefore, 1);
         EXPECT_EQ (crossfades.switchedOn, 1);
         const bool isAmp1 = processor->parameterState.getRawParameterValue (ID::isAmp1)->load() >= 0.5f;
-        EXPECT_EQ (processor->ampModelIndex.load(), (isAmp1 ? 0 : 19) + (int) ((value - 1.0f) * 2.0f));
+        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), (isAmp1 ? 0 : 19) + (int) ((value - 1.0f) * 2.0f));
     }
 
     smooth->removeListener (&crossfades);

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "ImageComparison.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 #include <functional>
 #include <limits>
@@ -90,8 +91,8 @@ TEST_F (EditorWindowTest, clipLampsLatchFromZeroDecibelsAndStayLitUntilClicked)
     {
         window.inputClipLamp.clipped = false;
         window.outputClipLamp.clipped = false;
-        processor->inputLevelDb.store (c.levelDb);
-        processor->outputLevelDb.store (-30.0f);
+        ProcessorInternals::inputLevelDb (*processor).store (c.levelDb);
+        ProcessorInternals::outputLevelDb (*processor).store (-30.0f);
         window.timerCallback();
 
         EXPECT_EQ (window.inputClipLamp.clipped, c.latches) << "level " << c.levelDb;
@@ -100,9 +101,9 @@ TEST_F (EditorWindowTest, clipLampsLatchFromZeroDecibelsAndStayLitUntilClicked)
         EXPECT_EQ (window.outputLevelMeter.level, -30.0f);
     }
 
-    processor->outputLevelDb.store (0.0f);
+    ProcessorInternals::outputLevelDb (*processor).store (0.0f);
     window.timerCallback();
-    processor->outputLevelDb.store (-40.0f);
+    ProcessorInternals::outputLevelDb (*processor).store (-40.0f);
     window.timerCallback();
     EXPECT_TRUE (window.outputClipLamp.clipped) << "a latched lamp stays lit when the level falls";
     EXPECT_EQ (window.outputLevelMeter.level, -40.0f);

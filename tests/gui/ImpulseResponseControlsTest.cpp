@@ -1,5 +1,5 @@
 #include "SurfaceTestSupport.h"
-#include "tests/support/ProcessorStages.h"
+#include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -101,8 +101,8 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
     EXPECT_FALSE ((bool) processor->parameterState.state.getProperty (StateKey::lastTouchedDropdown));
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
     ASSERT_EQ (processor->customImpulseResponses.size(), 4u);
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->customImpulseResponses[2]);
-    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->customImpulseResponses[2]);
+    EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
     EXPECT_FALSE (processor->customImpulseResponses[2]->getTaps().empty());
     EXPECT_TRUE (processor->customImpulseResponses[1]->getTaps().empty()) << "the broken file is listed without taps";
     EXPECT_EQ (surface->knobNameLabel.getText(), "Cab");
@@ -136,17 +136,17 @@ TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilence
 
     chooseCustomFile ("Cab.wav", 5);
     const auto throughCab = renderPeak();
-    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->customImpulseResponses[2]);
+    EXPECT_EQ (ProcessorInternals::cabinet (*processor).activeImpulseResponse, processor->customImpulseResponses[2]);
     EXPECT_GT (throughCab, 1.0e-4f);
 
     processor->customIrBox.setSelectedId (2, juce::sendNotificationAsync);
     runPollsAndPendingMessages();
-    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
     EXPECT_LT (renderPeak(), 1.0e-6f) << "the broken file's response has no taps";
 
     processor->customIrBox.setSelectedId (5, juce::sendNotificationAsync);
     runPollsAndPendingMessages();
-    EXPECT_FALSE (processor->irEnabled.load());
+    EXPECT_FALSE (ProcessorInternals::irEnabled (*processor).load());
     EXPECT_GT (renderPeak(), 1.0e-4f) << "with the stage off the dry amp model is heard";
 }
 
@@ -156,7 +156,7 @@ TEST_F (ImpulseResponseControls, aCancelledOrUnlistedChoiceSelectsNothing)
     writeImpulseResponse ("Other.aiff", 1200);
     processor->factoryIrBox.setSelectedId (3, juce::sendNotificationAsync);
     runPollsAndPendingMessages();
-    const auto pendingBefore = processor->pendingImpulseResponse.peek();
+    const auto pendingBefore = ProcessorInternals::pendingImpulseResponse (*processor).peek();
 
     surface->loadChosenImpulseResponse (juce::File());
     runPollsAndPendingMessages();
@@ -168,8 +168,8 @@ TEST_F (ImpulseResponseControls, aCancelledOrUnlistedChoiceSelectsNothing)
     chooseCustomFile ("Other.aiff", 5);
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), factoryOff);
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), pendingBefore);
-    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), pendingBefore);
+    EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
     EXPECT_EQ (stateProperty (StateKey::customIr), "");
     EXPECT_EQ (lastIr(), 3);
 }
@@ -206,15 +206,15 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
         auto& box = c.factoryList ? processor->factoryIrBox : processor->customIrBox;
         auto& other = c.factoryList ? processor->customIrBox : processor->factoryIrBox;
         const auto& bank = c.factoryList ? processor->factoryImpulseResponses : processor->customImpulseResponses;
-        const auto pendingBefore = processor->pendingImpulseResponse.peek();
+        const auto pendingBefore = ProcessorInternals::pendingImpulseResponse (*processor).peek();
         const auto irSelectionBefore = irSelection();
 
         box.setSelectedId (c.id, juce::sendNotificationAsync);
         runPollsAndPendingMessages();
 
-        EXPECT_EQ (processor->irEnabled.load(), c.enabled);
+        EXPECT_EQ (ProcessorInternals::irEnabled (*processor).load(), c.enabled);
         // "Off" keeps the previous response in the slot.
-        EXPECT_EQ (processor->pendingImpulseResponse.peek(), c.enabled ? bank[(size_t) c.id - 1] : pendingBefore);
+        EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), c.enabled ? bank[(size_t) c.id - 1] : pendingBefore);
         EXPECT_EQ (lastIr(), c.lastIR);
         EXPECT_EQ (irSelection(), c.irSelection >= 0 ? c.irSelection : irSelectionBefore);
         EXPECT_EQ (other.getSelectedId(), c.otherListId);
@@ -226,7 +226,7 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
     processor->programmaticSelection = true;
     processor->factoryIrBox.setSelectedId (2, juce::sendNotificationAsync);
     runPollsAndPendingMessages();
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[1]);
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->factoryImpulseResponses[1]);
     EXPECT_EQ (surface->knobNameLabel.getText(), "Vexmire 1");
 }
 
@@ -309,11 +309,11 @@ TEST_F (ImpulseResponseControls, listsOutliveTheSurfaceWithoutCallingIntoIt)
     EXPECT_EQ (&processor->customIrBox.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
 
     // A host-state restore selecting an impulse response with no editor open.
-    const auto pendingBefore = processor->pendingImpulseResponse.peek();
+    const auto pendingBefore = ProcessorInternals::pendingImpulseResponse (*processor).peek();
     processor->factoryIrBox.setSelectedId (5, juce::sendNotificationAsync);
     runPollsAndPendingMessages();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), pendingBefore);
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), pendingBefore);
     EXPECT_EQ (lastIr(), 2);
 
     // The next surface takes the lists over again (clicking no stored button here).

@@ -1,5 +1,5 @@
 #include "SurfaceTestSupport.h"
-#include "tests/support/ProcessorStages.h"
+#include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
 #include <array>
@@ -60,7 +60,7 @@ TEST_F (PresetStrip, aNewStripShowsTheCurrentPresetWithoutApplyingIt)
     runPollsAndPendingMessages();
     EXPECT_FALSE (processor->fadeInRequested.load());
     EXPECT_EQ (processor->presetSlotNames[0], "Planet Crusher");
-    EXPECT_FALSE (processor->irEnabled.load());
+    EXPECT_FALSE (ProcessorInternals::irEnabled (*processor).load());
 }
 
 TEST_F (PresetStrip, aChosenPresetIsAppliedAndTheSoundFollowsIt)
@@ -73,13 +73,13 @@ TEST_F (PresetStrip, aChosenPresetIsAppliedAndTheSoundFollowsIt)
     EXPECT_EQ (stateProperty (StateKey::currentMainKnobId), ID::ampGain);
 
     // Lushness: amp 1 at gain 3.0, thickness -2.2, presence 3.0, factory impulse response 15.
-    EXPECT_EQ (processor->ampModelIndex.load(), 4);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 4);
     EXPECT_FLOAT_EQ (processor->toneBandGains[0].load(), -2.2f);
     EXPECT_FLOAT_EQ (processor->toneBandGains[1].load(), -4.4f);
     EXPECT_FLOAT_EQ (processor->toneBandGains[2].load(), 6.0f);
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 15);
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[14]);
-    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->factoryImpulseResponses[14]);
+    EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
 
     // Choosing the item that is already selected does nothing.
@@ -93,7 +93,7 @@ TEST_F (PresetStrip, aChosenPresetIsAppliedAndTheSoundFollowsIt)
     choose (strip().factoryPresetBox, "Eternal Abyss");
     EXPECT_EQ (surface->knobNameLabel.getText(), "Eternal Abyss");
     EXPECT_EQ (surface->knobValueLabel.getText(), "");
-    EXPECT_EQ (processor->ampModelIndex.load(), 1);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 1);
 }
 
 TEST_F (PresetStrip, turningTheToneKnobAfterAPresetMovesOnFromThePresetsBands)
@@ -275,7 +275,7 @@ TEST_F (PresetStrip, aCancelledSaveDialogKeepsTheUnsavedSound)
     runPollsAndPendingMessages();
     const auto gainsBefore = std::array<float, 3> { processor->toneBandGains[0].load(), processor->toneBandGains[1].load(),
                                                     processor->toneBandGains[2].load() };
-    const auto modelBefore = processor->ampModelIndex.load();
+    const auto modelBefore = ProcessorInternals::ampModelIndex (*processor).load();
     processor->fadeInRequested = false;
 
     strip().saveChosenPreset (juce::File());
@@ -287,7 +287,7 @@ TEST_F (PresetStrip, aCancelledSaveDialogKeepsTheUnsavedSound)
     EXPECT_FLOAT_EQ (parameterValue (ID::reverb), 0.37f);
     EXPECT_FLOAT_EQ (parameterValue (ID::thickness), 4.0f);
     EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), 2.5f);
-    EXPECT_EQ (processor->ampModelIndex.load(), modelBefore);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), modelBefore);
     for (size_t band = 0; band < gainsBefore.size(); ++band)
         EXPECT_FLOAT_EQ (processor->toneBandGains[band].load(), gainsBefore[band]) << "band " << band;
 }
@@ -473,15 +473,15 @@ TEST_F (PresetStrip, theRenderedToneChangesWithTheChosenPreset)
 
     choose (strip().factoryPresetBox, "Lushness");
     const auto lushness = render();
-    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[14]);
-    EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[2].gainDb, 6.0f);
+    EXPECT_EQ (ProcessorInternals::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[14]);
+    EXPECT_FLOAT_EQ (ProcessorInternals::tone (*processor).toneBands[2].gainDb, 6.0f);
 
     choose (strip().factoryPresetBox, "Planet Crusher");
     const auto planetCrusher = render();
     // Planet Crusher: amp 2 at gain 6.0 (model 29), thickness 1.2, presence -0.8, impulse response 7.
-    EXPECT_EQ (processor->ampModelIndex.load(), 29);
-    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, processor->ampModels[29]);
-    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[6]);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 29);
+    EXPECT_EQ (ProcessorInternals::ampModel (*processor).activeAmpModel, ProcessorInternals::ampModels (*processor)[29]);
+    EXPECT_EQ (ProcessorInternals::cabinet (*processor).activeImpulseResponse, processor->factoryImpulseResponses[6]);
     // The parameter's value comes back through its normalised range.
     EXPECT_NEAR (processor->toneBandGains[2].load(), -1.6f, 1.0e-5f);
 

@@ -4,6 +4,7 @@
 
 #include "X11Screen.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/HostChunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,11 +211,7 @@ protected:
     {
         juce::MemoryBlock component;
         juce::AudioProcessor::copyXmlToBinary (pluginTree, component);
-        juce::XmlElement hostState ("VST3PluginState");
-        hostState.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-        juce::MemoryBlock chunk;
-        juce::AudioProcessor::copyXmlToBinary (hostState, chunk);
-        return chunk;
+        return vexmire::test::juceHostChunk (component);
     }
 
     // A state tree with every parameter off its default, a stored eq button

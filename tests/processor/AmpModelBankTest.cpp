@@ -2,7 +2,7 @@
 
 #include "neural/wavenet/WaveNet.h"
 #include "processor/AmpModelFile.h"
-#include "tests/support/ProcessorStages.h"
+#include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -109,8 +109,8 @@ TEST_F (AmpModelBankTest, integerWeightsStillBuildTheModel)
     const auto text = linearModelText ("0, 0.5, 0, 1, 0");
     processor->loadAmpModelText (text.data(), text.size(), 3);
 
-    ASSERT_NE (processor->ampModels[3], nullptr);
-    EXPECT_TRUE (processor->ampModels[3]->getHasLoudness());
+    ASSERT_NE (ProcessorInternals::ampModels (*processor)[3], nullptr);
+    EXPECT_TRUE (ProcessorInternals::ampModels (*processor)[3]->getHasLoudness());
 }
 
 TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
@@ -119,7 +119,7 @@ TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
     const auto text = linearModelText ("0.5, 0.5, 0.5, 0.5, 0.5", "1.5.0");
     processor->loadAmpModelText (text.data(), text.size(), 5);
 
-    EXPECT_EQ (processor->ampModels[5], nullptr);
+    EXPECT_EQ (ProcessorInternals::ampModels (*processor)[5], nullptr);
     ASSERT_EQ (logger.lines.size(), 1);
     EXPECT_TRUE (logger.lines[0].contains ("unsupported version")) << logger.lines[0];
 
@@ -127,8 +127,8 @@ TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
     // block runs.
     processor->parameterState.getParameterAsValue (ID::ampGain).setValue (3.5f);
     processor->selectAmpModel();
-    EXPECT_EQ (processor->ampModelIndex.load(), 5);
-    EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 5);
+    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), nullptr);
 
     processor->prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
@@ -149,16 +149,16 @@ TEST_F (AmpModelBankTest, modelThatCannotTakeTheLongestBlockLeavesItsEntryEmptyA
     CapturingLogger logger;
     processor->loadAmpModelText (text.data(), text.size(), 4);
 
-    EXPECT_EQ (processor->ampModels[4], nullptr);
+    EXPECT_EQ (ProcessorInternals::ampModels (*processor)[4], nullptr);
     ASSERT_EQ (logger.lines.size(), 1);
     EXPECT_TRUE (logger.lines[0].contains ("Asked to accept a buffer of 8192 samples")) << logger.lines[0];
 }
 
 TEST_F (AmpModelBankTest, theBankModelsShareOneChunkStorage)
 {
-    const auto* first = dynamic_cast<const neural::wavenet::WaveNet*> (processor->ampModels[0].get());
+    const auto* first = dynamic_cast<const neural::wavenet::WaveNet*> (ProcessorInternals::ampModels (*processor)[0].get());
     ASSERT_NE (first, nullptr);
-    for (const auto& model : processor->ampModels)
+    for (const auto& model : ProcessorInternals::ampModels (*processor))
     {
         const auto* waveNet = dynamic_cast<const neural::wavenet::WaveNet*> (model.get());
         ASSERT_NE (waveNet, nullptr);
@@ -169,11 +169,11 @@ TEST_F (AmpModelBankTest, theBankModelsShareOneChunkStorage)
 TEST_F (AmpModelBankTest, textThatIsNotAJsonObjectLeavesTheEntryUntouched)
 {
     CapturingLogger logger;
-    const auto before = processor->ampModels[7];
+    const auto before = ProcessorInternals::ampModels (*processor)[7];
     const std::string text = "[0.5, 0.5]";
     processor->loadAmpModelText (text.data(), text.size(), 7);
 
-    EXPECT_EQ (processor->ampModels[7], before);
+    EXPECT_EQ (ProcessorInternals::ampModels (*processor)[7], before);
     EXPECT_TRUE (logger.lines.isEmpty());
 }
 
@@ -184,11 +184,11 @@ TEST_F (AmpModelBankTest, eachEntryHoldsTheModelOfItsOwnFile)
     for (int index : { 0, 1, 9, 18, 19, 28, 36, 37 })
     {
         SCOPED_TRACE (index);
-        const auto fromBank = processor->ampModels[(size_t) index];
+        const auto fromBank = ProcessorInternals::ampModels (*processor)[(size_t) index];
         ASSERT_NE (fromBank, nullptr);
 
         processor->loadAmpModel (index < 19 ? 1 : 2, 1.0 + 0.5 * (index % 19), index);
-        const auto rebuilt = processor->ampModels[(size_t) index];
+        const auto rebuilt = ProcessorInternals::ampModels (*processor)[(size_t) index];
         ASSERT_NE (rebuilt, nullptr);
         ASSERT_NE (rebuilt, fromBank);
 
@@ -210,8 +210,8 @@ TEST_F (AmpModelBankTest, neighbouringGainsHoldDifferentModels)
     for (size_t i = 0; i < input.size(); ++i)
         input[i] = 0.3 * std::sin (0.05 * (double) i);
 
-    processor->ampModels[9]->processSamples (input.data(), first.data(), 256);
-    processor->ampModels[10]->processSamples (input.data(), second.data(), 256);
+    ProcessorInternals::ampModels (*processor)[9]->processSamples (input.data(), first.data(), 256);
+    ProcessorInternals::ampModels (*processor)[10]->processSamples (input.data(), second.data(), 256);
     EXPECT_NE (first, second);
 }
 
@@ -246,8 +246,8 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
         processor->parameterState.getParameterAsValue (ID::ampGain).setValue (selection.ampGain);
         processor->selectAmpModel();
 
-        EXPECT_EQ (processor->ampModelIndex.load(), selection.index);
-        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) selection.index]);
+        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), selection.index);
+        EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[(size_t) selection.index]);
         EXPECT_EQ (ampModelFileName (selection.isAmp1 ? 1 : 2, 1.0 + (selection.index % 19) * 0.5), selection.fileName);
         EXPECT_GE (ampSmooth.getValue(), 0.5f);
     }
@@ -261,8 +261,8 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
     gain.setValue (4.0f);
     processor->selectAmpModel();
 
-    const auto& first = processor->ampModels[3];
-    const auto& second = processor->ampModels[6];
+    const auto& first = ProcessorInternals::ampModels (*processor)[3];
+    const auto& second = ProcessorInternals::ampModels (*processor)[6];
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
@@ -275,8 +275,8 @@ TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
 
-    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, second);
-    EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
+    EXPECT_EQ (ProcessorInternals::ampModel (*processor).activeAmpModel, second);
+    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), nullptr);
     EXPECT_EQ (first.use_count(), 1);
     processor->releaseResources();
 }
@@ -285,31 +285,31 @@ TEST_F (AmpModelBankTest, selectingTheModelChosenLastChangesNothing)
 {
     auto& ampSmooth = parameter (ID::ampSmooth);
     auto gain = processor->parameterState.getParameterAsValue (ID::ampGain);
-    const auto& playing = processor->ampModels[0];
-    const auto& chosen = processor->ampModels[4];
+    const auto& playing = ProcessorInternals::ampModels (*processor)[0];
+    const auto& chosen = ProcessorInternals::ampModels (*processor)[4];
 
     // Playing: model 0, which the first block took over.
-    ProcessorStages::ampModel (*processor).activeAmpModel = processor->pendingAmpModel.takeOver();
+    ProcessorInternals::ampModel (*processor).activeAmpModel = ProcessorInternals::pendingAmpModel (*processor).takeOver();
     processor->selectAmpModel();
-    EXPECT_EQ (processor->pendingAmpModel.peek(), nullptr);
+    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), nullptr);
     EXPECT_LT (ampSmooth.getValue(), 0.5f);
-    EXPECT_EQ (processor->ampModelSelectionCount.load(), 0);
+    EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load(), 0);
 
     // Pending: chosen once, asked for again before a block took it.
     gain.setValue (3.0f);
     processor->selectAmpModel();
     ampSmooth.setValueNotifyingHost (0.0f);
     processor->selectAmpModel();
-    EXPECT_EQ (processor->pendingAmpModel.peek(), chosen);
+    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), chosen);
     EXPECT_LT (ampSmooth.getValue(), 0.5f);
-    EXPECT_EQ (processor->ampModelSelectionCount.load(), 1);
+    EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load(), 1);
 
     // Back to the playing model is a change again.
     gain.setValue (1.0f);
     processor->selectAmpModel();
-    EXPECT_EQ (processor->pendingAmpModel.peek(), playing);
+    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), playing);
     EXPECT_GE (ampSmooth.getValue(), 0.5f);
-    EXPECT_EQ (processor->ampModelSelectionCount.load(), 2);
+    EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load(), 2);
 }
 
 TEST_F (AmpModelBankTest, selectionReadsAHostChangeBeforeTheTreeHasIt)
@@ -321,7 +321,7 @@ TEST_F (AmpModelBankTest, selectionReadsAHostChangeBeforeTheTreeHasIt)
     ASSERT_NE ((float) processor->parameterState.state.getChildWithProperty ("id", ID::ampGain).getProperty ("value"), 7.0f);
 
     processor->selectAmpModel();
-    EXPECT_EQ (processor->ampModelIndex.load(), 19 + 12);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 19 + 12);
 }
 
 TEST_F (AmpModelBankTest, gainOutsideTheParameterRangeInTheTreeStaysWithinItsAmp)
@@ -332,16 +332,16 @@ TEST_F (AmpModelBankTest, gainOutsideTheParameterRangeInTheTreeStaysWithinItsAmp
 
     ampGainChild.setProperty ("value", 50.0, nullptr);
     processor->selectAmpModel();
-    EXPECT_EQ (processor->ampModelIndex.load(), 37);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 37);
 
     ampGainChild.setProperty ("value", -3.0, nullptr);
     processor->selectAmpModel();
-    EXPECT_EQ (processor->ampModelIndex.load(), 19);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 19);
 
     processor->parameterState.getParameterAsValue (ID::isAmp1).setValue (true);
     ampGainChild.setProperty ("value", 50.0, nullptr);
     processor->selectAmpModel();
-    EXPECT_EQ (processor->ampModelIndex.load(), 18);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 18);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "processor/ToneBandGains.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 #include <vector>
 
@@ -65,7 +66,7 @@ protected:
             EXPECT_NEAR (gains()[band], expected[band], 1.0e-5f) << "band " << band;
     }
 
-    int selections() const { return processor->ampModelSelectionCount.load(); }
+    int selections() const { return ProcessorInternals::ampModelSelectionCount (*processor).load(); }
     bool ampSmooth() { return parameter (ID::ampSmooth).getValue() >= 0.5f; }
 };
 
@@ -92,8 +93,8 @@ TEST_F (AudioPathSyncTest, hostChangeOfTheAmpParametersSelectsTheModelOnce)
         EXPECT_EQ (selections(), 0) << "selected outside the message loop";
 
         runPollsAndPendingMessages();
-        EXPECT_EQ (processor->ampModelIndex.load(), change.index);
-        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[(size_t) change.index]);
+        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), change.index);
+        EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[(size_t) change.index]);
         EXPECT_EQ (selections(), change.selections);
 
         runPollsAndPendingMessages();
@@ -112,7 +113,7 @@ TEST_F (AudioPathSyncTest, selectionTheEditorMadeIsNotRepeated)
     runPollsAndPendingMessages();
     EXPECT_EQ (selections(), 1);
     EXPECT_FALSE (ampSmooth());
-    EXPECT_EQ (processor->ampModelIndex.load(), 34);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 34);
 }
 
 TEST_F (AudioPathSyncTest, hostChangeOfTheToneSetsTheBandsAsAPresetWould)
@@ -177,8 +178,8 @@ TEST_F (AudioPathSyncTest, hostChangeOfIrSelectionSelectsAndRecordsTheFactoryRes
     runPollsAndPendingMessages();
 
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 5);
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[4]);
-    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->factoryImpulseResponses[4]);
+    EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
     EXPECT_EQ ((int) processor->parameterState.state.getProperty (StateKey::lastIr), 5);
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
 }
@@ -193,7 +194,7 @@ TEST_F (AudioPathSyncTest, listHandlerTakesTheIrSelectionOverWhenAnEditorIsOpen)
     runPollsAndPendingMessages();
     EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 10);
     EXPECT_EQ (handled, 1);
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), nullptr);
 
     // The handler's own write of "ir selection" for "Vexmire 18" (limited to
     // 15) is no host change: the list keeps 18.
@@ -231,8 +232,8 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
                       { { ID::isAmp1, 0.0f }, { ID::ampGain, 8.5f }, { ID::thickness, 3.0f }, { ID::presence, -2.0f } });
 
         // Before any message: a host may bounce straight away.
-        EXPECT_EQ (processor->ampModelIndex.load(), 34);
-        EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[34]);
+        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 34);
+        EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[34]);
         expectGains ({ 3.0f, 6.0f, -4.0f });
 
         // A custom response comes once the folder has been read again.
@@ -241,8 +242,8 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
         const auto expected = entry.factoryIndex >= 0  ? processor->factoryImpulseResponses[(size_t) entry.factoryIndex]
                               : entry.customIndex >= 0 ? processor->customImpulseResponses[(size_t) entry.customIndex]
                                                        : nullptr;
-        EXPECT_EQ (processor->pendingImpulseResponse.peek(), expected);
-        EXPECT_EQ (processor->irEnabled.load(), entry.enabled);
+        EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), expected);
+        EXPECT_EQ (ProcessorInternals::irEnabled (*processor).load(), entry.enabled);
 
         // The follower takes the restored values as handled.
         runPollsAndPendingMessages();
@@ -257,14 +258,14 @@ TEST_F (AudioPathSyncTest, restoreLeavesAChangedSelectionToAnOpenEditorsHandler)
     processor->factoryIrBox.onChange = [&] { ++handled; };
     restoreState ({ { StateKey::lastIr, 7 } }, {});
 
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), nullptr);
     runPollsAndPendingMessages();
     EXPECT_EQ (handled, 1);
 
     // A second restore of the same selection sends no notification, so the
     // processor hands the response over itself.
     restoreState ({ { StateKey::lastIr, 7 } }, {});
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), processor->factoryImpulseResponses[6]);
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->factoryImpulseResponses[6]);
     runPollsAndPendingMessages();
     EXPECT_EQ (handled, 1);
 }

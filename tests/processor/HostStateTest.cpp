@@ -2,6 +2,8 @@
 
 #include "processor/ExternalState.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
+#include "tests/support/HostChunks.h"
 
 #include <cmath>
 #include <random>
@@ -66,7 +68,7 @@ TEST_F (HostStateTest, stateRoundTripsIntoANewProcessor)
     processor->lastPresetSlot = 3;
     processor->presetPanelVisible = true;
     processor->lastTouchedIrBox = &processor->customIrBox;
-    processor->storedPresetPath = "/somewhere/else.preset";
+    ProcessorInternals::storedPresetPath (*processor) = "/somewhere/else.preset";
     const auto block = save();
 
     processor = std::make_unique<EqAudioProcessor>();
@@ -83,7 +85,7 @@ TEST_F (HostStateTest, stateRoundTripsIntoANewProcessor)
     EXPECT_EQ (processor->lastPresetSlot, 3);
     EXPECT_TRUE (processor->presetPanelVisible);
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
-    EXPECT_EQ (processor->storedPresetPath, "/somewhere/else.preset");
+    EXPECT_EQ (ProcessorInternals::storedPresetPath (*processor), "/somewhere/else.preset");
     EXPECT_TRUE ((bool) processor->parameterState.state.getProperty (StateKey::firstLoad));
     EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetSlotNames[2]).toString(), "My Lead");
 }
@@ -309,17 +311,6 @@ TEST_F (HostStateTest, hostileStateTextIsRefusedAtOnceWithALogLine)
     }
 }
 
-// Packed the way copyXmlToBinary packs a state: magic, length, text, zero.
-juce::MemoryBlock packText (const juce::String& text)
-{
-    juce::MemoryOutputStream chunk;
-    chunk.writeInt (0x21324356);
-    chunk.writeInt ((int) text.getNumBytesAsUTF8());
-    chunk << text;
-    chunk.writeByte (0);
-    return chunk.getMemoryBlock();
-}
-
 // The state text with depth levels of elements inside its root.
 juce::String withNesting (const juce::String& stateText, int depth)
 {
@@ -358,7 +349,7 @@ TEST_F (HostStateTest, deepLargeCutAndOverlongStatesAreRefusedWithALogLine)
         SCOPED_TRACE (testCase.what);
         const CapturingLogger log;
 
-        restore (packText (testCase.text));
+        restore (vexmire::test::packedStateText (testCase.text));
 
         EXPECT_EQ (stateText(), before);
         EXPECT_EQ (processor->mainKnobParameterId, ID::reverb);

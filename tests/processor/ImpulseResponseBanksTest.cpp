@@ -2,7 +2,7 @@
 
 #include "dsp/IrSampleData.h"
 #include "processor/EmbeddedResource.h"
-#include "tests/support/ProcessorStages.h"
+#include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -88,8 +88,8 @@ TEST_F (ImpulseResponseBanksTest, factoryListHoldsEighteenResponsesAndOffWithNot
     EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
     EXPECT_EQ (processor->customIrBox.getTextWhenNothingSelected(), "Custom IRs");
     EXPECT_TRUE (processor->customImpulseResponses.empty());
-    EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
-    EXPECT_EQ (ProcessorStages::cabinet (*processor).activeImpulseResponse, nullptr);
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), nullptr);
+    EXPECT_EQ (ProcessorInternals::cabinet (*processor).activeImpulseResponse, nullptr);
 }
 
 TEST_F (ImpulseResponseBanksTest, factoryResponsesComeFromTheirBlobsAndKeepAtMost8192Taps)
@@ -378,7 +378,7 @@ TEST_F (ImpulseResponseBanksTest, restoringCustomOptionZeroRescansWithoutNotifyi
 {
     const auto chosen = writeWav (temporary.folder.getChildFile ("A.wav"), { 0.5f });
     setCustomIr (chosen.getFullPathName());
-    processor->irEnabled = true;
+    ProcessorInternals::irEnabled (*processor) = true;
 
     processor->restoreIrSelection (19, 0);
     ASSERT_TRUE (waitForCustomIrScan());
@@ -387,7 +387,7 @@ TEST_F (ImpulseResponseBanksTest, restoringCustomOptionZeroRescansWithoutNotifyi
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
     runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 0);
-    EXPECT_TRUE (processor->irEnabled.load());
+    EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
 }
 
 TEST_F (ImpulseResponseBanksTest, restoringACustomOptionWithoutItsFileTurnsTheStageOff)
@@ -399,14 +399,14 @@ TEST_F (ImpulseResponseBanksTest, restoringACustomOptionWithoutItsFileTurnsTheSt
     {
         SCOPED_TRACE (path);
         processor->factoryIrBox.setSelectedId (4, juce::dontSendNotification);
-        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[3]);
-        processor->irEnabled = true;
+        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[3]);
+        ProcessorInternals::irEnabled (*processor) = true;
         setCustomIr (path);
 
         processor->restoreIrSelection (19, 2);
 
-        EXPECT_EQ (processor->pendingImpulseResponse.peek(), nullptr);
-        EXPECT_FALSE (processor->irEnabled.load());
+        EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), nullptr);
+        EXPECT_FALSE (ProcessorInternals::irEnabled (*processor).load());
         EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 4);
         EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
     }

@@ -62,6 +62,22 @@ protected:
 
     static juce::File fileOf (const juce::String& name) { return presetDirectory.getChildFile (name + ".preset"); }
 
+    // Applies the file "Hostile" over a state named "Before" and expects it
+    // refused: the state and the name as they were, and one line in the log.
+    void expectHostileFileRefused()
+    {
+        state().setProperty (StateKey::presetName, "Before", nullptr);
+        setParameter (ID::inputGain, 2.0f);
+        const auto before = state().toXmlString();
+        const CapturingLogger log;
+
+        manager->applyPresetFile ("Hostile");
+
+        EXPECT_EQ (state().toXmlString(), before);
+        EXPECT_EQ (manager->currentPresetName(), "Before");
+        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    }
+
     // A preset file as another session would have saved it.
     void writePresetText (const juce::String& name, const juce::String& storedName, float inputGain)
     {
@@ -252,16 +268,7 @@ TEST_F (PresetManagerTest, hostileFilesAreRefusedAtOnceWithALogLine)
     {
         SCOPED_TRACE (fixture);
         ASSERT_TRUE (juce::File (VEXMIRE_SOURCE_DIR "/tests/processor/fixtures").getChildFile (fixture).copyFileTo (fileOf ("Hostile")));
-        state().setProperty (StateKey::presetName, "Before", nullptr);
-        setParameter (ID::inputGain, 2.0f);
-        const auto before = state().toXmlString();
-        const CapturingLogger log;
-
-        manager->applyPresetFile ("Hostile");
-
-        EXPECT_EQ (state().toXmlString(), before);
-        EXPECT_EQ (manager->currentPresetName(), "Before");
-        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+        expectHostileFileRefused();
     }
 }
 
@@ -293,16 +300,7 @@ TEST_F (PresetManagerTest, deepLargeCutAndOverlongFilesAreRefusedWithALogLine)
     {
         SCOPED_TRACE (testCase.what);
         ASSERT_TRUE (fileOf ("Hostile").replaceWithText (testCase.text));
-        state().setProperty (StateKey::presetName, "Before", nullptr);
-        setParameter (ID::inputGain, 2.0f);
-        const auto before = state().toXmlString();
-        const CapturingLogger log;
-
-        manager->applyPresetFile ("Hostile");
-
-        EXPECT_EQ (state().toXmlString(), before);
-        EXPECT_EQ (manager->currentPresetName(), "Before");
-        EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+        expectHostileFileRefused();
     }
 }
 

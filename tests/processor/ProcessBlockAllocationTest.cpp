@@ -4,6 +4,7 @@
 
 #include "tests/support/HeapCounter.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 namespace
 {
@@ -49,8 +50,8 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
         SCOPED_TRACE (juce::String (run.hostRate) + " Hz");
         processor->prepareToPlay (run.hostRate, 512);
         processor->toneBandGains[1].store (3.0f);
-        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[3]);
-        processor->irEnabled.store (true);
+        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[3]);
+        ProcessorInternals::irEnabled (*processor).store (true);
         processor->fadeInRequested.store (true);
 
         EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
@@ -58,7 +59,7 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
         // A model selection with its cross-fade, and a new impulse response.
         setParameter (ID::ampGain, run.ampGain);
         processor->selectAmpModel();
-        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[7]);
+        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[7]);
         EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0u);
 
         // Other block sizes, up to the work buffers' size and beyond.
@@ -90,8 +91,8 @@ TEST_F (ProcessBlockAllocationTest, customResponseBuiltByTheScanIsReadyForTheLon
     ASSERT_EQ (processor->customImpulseResponses[0]->getTaps().size(), 8192u);
 
     processor->prepareToPlay (48000.0, 8192);
-    processor->pendingImpulseResponse.handOver (processor->customImpulseResponses[0]);
-    processor->irEnabled.store (true);
+    ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->customImpulseResponses[0]);
+    ProcessorInternals::irEnabled (*processor).store (true);
 
     EXPECT_EQ (heapOperationsOfBlocks (3, 8192), 0u);
     EXPECT_EQ (heapOperationsOfBlocks (2, 10000), 0u);

@@ -1,5 +1,5 @@
 #include "ProcessorTestSupport.h"
-#include "tests/support/ProcessorStages.h"
+#include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -41,16 +41,16 @@ TEST_F (ProcessorConstructionTest, currentPresetIsTheLastFactoryPresetStored)
 
 TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendingAndPrevious)
 {
-    ASSERT_EQ (processor->ampModels.size(), 38u);
-    EXPECT_EQ (processor->modelCount, 38);
+    ASSERT_EQ (ProcessorInternals::ampModels (*processor).size(), 38u);
+    EXPECT_EQ (ProcessorInternals::modelCount (*processor), 38);
 
-    for (size_t index = 0; index < processor->ampModels.size(); ++index)
-        EXPECT_NE (processor->ampModels[index], nullptr) << "bank entry " << index;
+    for (size_t index = 0; index < ProcessorInternals::ampModels (*processor).size(); ++index)
+        EXPECT_NE (ProcessorInternals::ampModels (*processor)[index], nullptr) << "bank entry " << index;
 
-    EXPECT_EQ (processor->pendingAmpModel.peek(), processor->ampModels[0]);
-    EXPECT_EQ (ProcessorStages::ampModel (*processor).previousAmpModel, processor->ampModels[0]);
-    EXPECT_EQ (ProcessorStages::ampModel (*processor).activeAmpModel, nullptr);
-    EXPECT_EQ (processor->ampModelIndex.load(), 0);
+    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[0]);
+    EXPECT_EQ (ProcessorInternals::ampModel (*processor).previousAmpModel, ProcessorInternals::ampModels (*processor)[0]);
+    EXPECT_EQ (ProcessorInternals::ampModel (*processor).activeAmpModel, nullptr);
+    EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 0);
 }
 
 TEST_F (ProcessorConstructionTest, hostFacingResultsAreFixed)
@@ -105,39 +105,39 @@ TEST_F (ProcessorConstructionTest, userInterfaceStateStartsAtItsInitialValues)
     EXPECT_FALSE (processor->fadeInRequested.load());
     EXPECT_DOUBLE_EQ (processor->uiScale, 0.75);
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
-    EXPECT_FALSE (processor->irEnabled.load());
-    EXPECT_EQ (processor->storedPresetPath, "");
+    EXPECT_FALSE (ProcessorInternals::irEnabled (*processor).load());
+    EXPECT_EQ (ProcessorInternals::storedPresetPath (*processor), "");
     for (const auto& gain : processor->toneBandGains)
         EXPECT_FLOAT_EQ (gain.load(), 0.0f);
 
     EXPECT_NE (processor->presetManager, nullptr);
-    EXPECT_NE (ProcessorStages::reverb (*processor).reverbState, nullptr);
+    EXPECT_NE (ProcessorInternals::reverb (*processor).reverbState, nullptr);
 }
 
 TEST_F (ProcessorConstructionTest, audioPathStorageIsAllocatedAndSilent)
 {
-    for (const auto& block : processor->workBuffers)
+    for (const auto& block : ProcessorInternals::workBuffers (*processor))
     {
         ASSERT_EQ (block.size(), 8192u);
         EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (double x) { return x == 0.0; }));
     }
 
-    ASSERT_NE (ProcessorStages::cabinet (*processor).irInputChannel, nullptr);
-    EXPECT_EQ (ProcessorStages::cabinet (*processor).irInputChannelPointers[0], ProcessorStages::cabinet (*processor).irInputChannel.get());
-    for (const auto& ring : ProcessorStages::reverb (*processor).reverbRings)
+    ASSERT_NE (ProcessorInternals::cabinet (*processor).irInputChannel, nullptr);
+    EXPECT_EQ (ProcessorInternals::cabinet (*processor).irInputChannelPointers[0], ProcessorInternals::cabinet (*processor).irInputChannel.get());
+    for (const auto& ring : ProcessorInternals::reverb (*processor).reverbRings)
     {
         ASSERT_NE (ring, nullptr);
         EXPECT_TRUE (std::all_of (ring.get(), ring.get() + 8192, [] (float x) { return x == 0.0f; }));
     }
-    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, 0);
+    EXPECT_EQ (ProcessorInternals::reverb (*processor).reverbReadIndex, 0);
 
     const float expectedGainsDb[] = { 0.0f, 0.0f, 0.0f, 2.56f, -0.4f, 0.67f };
     const float expectedCentresHz[] = { 140.0f, 400.0f, 5750.0f, 120.0f, 200.0f, 116.0f };
     for (size_t band = 0; band < 6; ++band)
     {
-        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].gainDb, expectedGainsDb[band]);
-        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].centreHz, expectedCentresHz[band]);
-        EXPECT_FLOAT_EQ (ProcessorStages::tone (*processor).toneBands[band].sampleRate, 48000.0f);
+        EXPECT_FLOAT_EQ (ProcessorInternals::tone (*processor).toneBands[band].gainDb, expectedGainsDb[band]);
+        EXPECT_FLOAT_EQ (ProcessorInternals::tone (*processor).toneBands[band].centreHz, expectedCentresHz[band]);
+        EXPECT_FLOAT_EQ (ProcessorInternals::tone (*processor).toneBands[band].sampleRate, 48000.0f);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "ProcessorTestSupport.h"
-#include "tests/support/ProcessorStages.h"
+#include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
 #include <atomic>
@@ -16,7 +16,7 @@ namespace
 class CountingModel : public neural::DSP
 {
 public:
-    explicit CountingModel (double gain = 1.0) : DSP (48000.0), gain (gain) {}
+    explicit CountingModel (double factor = 1.0) : DSP (48000.0), gain (factor) {}
 
     void processSamples (double* input, double* output, int32_t numFrames) override
     {
@@ -56,7 +56,7 @@ protected:
 
     void useModel (std::shared_ptr<neural::DSP> model)
     {
-        processor->pendingAmpModel.handOver (model);
+        ProcessorInternals::pendingAmpModel (*processor).handOver (model);
     }
 
     void prepare (int channels, double sampleRate = 48000.0, int blockSize = 512)
@@ -94,6 +94,20 @@ protected:
         return buffer;
     }
 
+    // A stereo tone of frames, processed in host blocks of blockFrames.
+    juce::AudioBuffer<float> processToneInBlocks (int frames, int blockFrames)
+    {
+        juce::AudioBuffer<float> output (2, frames);
+        for (int start = 0; start < frames; start += blockFrames)
+        {
+            const auto length = std::min (blockFrames, frames - start);
+            const auto block = process (tone (2, length, start));
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, block, channel, 0, length);
+        }
+        return output;
+    }
+
     // The message thread clears "amp smooth" after the audio thread marked the
     // end of a fade, so the loop runs first.
     bool ampSmooth()
@@ -111,16 +125,16 @@ TEST_F (SignalChainTest, prepareDerivesTheLengthsOfTheChainsOwnRateAtEveryHostRa
     {
         SCOPED_TRACE (juce::String (hostRate) + " Hz");
         processor->prepareToPlay (hostRate, 512);
-        EXPECT_EQ (ProcessorStages::ampModel (*processor).crossfadeLength, 9600u);
-        EXPECT_EQ (ProcessorStages::fadeIn (*processor).fadeInLength, 24000u);
-        EXPECT_EQ (ProcessorStages::reverb (*processor).reverbWriteIndex, 1680);
-        EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, 0);
-        EXPECT_NEAR (ProcessorStages::ampModel (*processor).crossfadeLowpass.b0, 0.16591f, 1e-4f);
-        EXPECT_EQ (ProcessorStages::ampModel (*processor).crossfadeLowpass.b1, ProcessorStages::ampModel (*processor).crossfadeLowpass.b0);
-        EXPECT_NEAR (ProcessorStages::ampModel (*processor).crossfadeLowpass.a1, -0.66818f, 1e-4f);
+        EXPECT_EQ (ProcessorInternals::ampModel (*processor).crossfadeLength, 9600u);
+        EXPECT_EQ (ProcessorInternals::fadeIn (*processor).fadeInLength, 24000u);
+        EXPECT_EQ (ProcessorInternals::reverb (*processor).reverbWriteIndex, 1680);
+        EXPECT_EQ (ProcessorInternals::reverb (*processor).reverbReadIndex, 0);
+        EXPECT_NEAR (ProcessorInternals::ampModel (*processor).crossfadeLowpass.b0, 0.16591f, 1e-4f);
+        EXPECT_EQ (ProcessorInternals::ampModel (*processor).crossfadeLowpass.b1, ProcessorInternals::ampModel (*processor).crossfadeLowpass.b0);
+        EXPECT_NEAR (ProcessorInternals::ampModel (*processor).crossfadeLowpass.a1, -0.66818f, 1e-4f);
         EXPECT_EQ (processor->getInputLevelDb(), -100.0f);
         EXPECT_EQ (processor->getOutputLevelDb(), -100.0f);
-        for (const auto& band : ProcessorStages::tone (*processor).toneBands)
+        for (const auto& band : ProcessorInternals::tone (*processor).toneBands)
             EXPECT_EQ (band.sampleRate, 48000.0f);
 
         // Only the conversion's delay is reported, under a millisecond.
@@ -185,7 +199,7 @@ TEST_F (SignalChainTest, stereoInputRampContinuesFromChannelZeroIntoChannelOne)
     process (buffer);
 
     // The mono sum holds half of channel 1's gain.
-    const auto& mono = processor->workBuffers[0];
+    const auto& mono = ProcessorInternals::workBuffers (*processor)[0];
     for (int frame = 0; frame < 512; frame += 51)
         EXPECT_NEAR (mono[(size_t) frame] * 2.0, rampValue (512 + frame + 1), 1e-4) << frame;
 
@@ -193,7 +207,7 @@ TEST_F (SignalChainTest, stereoInputRampContinuesFromChannelZeroIntoChannelOne)
     for (int block = 0; block < 9; ++block)
         process (constant (2, 512, 0.0f));
     process (buffer);
-    EXPECT_NEAR (processor->workBuffers[0][100] * 2.0, target, 1e-5);
+    EXPECT_NEAR (ProcessorInternals::workBuffers (*processor)[0][100] * 2.0, target, 1e-5);
 }
 
 TEST_F (SignalChainTest, gateRunsFromItsMinus99Point8Step)
@@ -255,7 +269,7 @@ TEST_F (SignalChainTest, gateOpensOnALoudNoteWithinTheFirstBlockAfterPreparing)
 TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
 {
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
+    ProcessorInternals::ampModel (*processor).previousAmpModel = oldModel;
     prepare (2);
     useModel (oldModel);
     process (constant (2, 512, 0.0f));
@@ -271,7 +285,7 @@ TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
     EXPECT_EQ (oldModel->blocks, 1 + 18);
     process (constant (2, 512, 0.1f));
     EXPECT_FALSE (ampSmooth());
-    EXPECT_EQ (ProcessorStages::ampModel (*processor).previousAmpModel, newModel);
+    EXPECT_EQ (ProcessorInternals::ampModel (*processor).previousAmpModel, newModel);
 
     // Only the active model runs after the fade.
     process (constant (2, 512, 0.1f));
@@ -283,13 +297,13 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
 {
     // Old model silent, new model unity: the model output rises with the fade position.
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
+    ProcessorInternals::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1, 48000.0, 4800);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
 
     process (constant (1, 4800, 0.5f));
-    const auto& modelOutput = processor->workBuffers[1];
+    const auto& modelOutput = ProcessorInternals::workBuffers (*processor)[1];
     // The low-pass lags behind the rising mix, so the output stays below it.
     EXPECT_GT (modelOutput[2400], 0.0);
     EXPECT_LT (modelOutput[2400], 0.5 * 2400.0 / 9600.0);
@@ -303,21 +317,21 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
 
 TEST_F (SignalChainTest, emptyPreviousSlotFadesInFromSilence)
 {
-    ProcessorStages::ampModel (*processor).previousAmpModel.reset();
+    ProcessorInternals::ampModel (*processor).previousAmpModel.reset();
     prepare (1);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
 
     process (constant (1, 512, 0.5f));
-    EXPECT_LT (std::abs (processor->workBuffers[1][0]), 1e-6);
-    EXPECT_GT (processor->workBuffers[1][511], 0.0);
+    EXPECT_LT (std::abs (ProcessorInternals::workBuffers (*processor)[1][0]), 1e-6);
+    EXPECT_GT (ProcessorInternals::workBuffers (*processor)[1][511], 0.0);
 }
 
 TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
 {
     // Re-selected before the fade began: nothing to fade, so the fade ends at once.
     auto model = std::make_shared<CountingModel>();
-    ProcessorStages::ampModel (*processor).previousAmpModel = model;
+    ProcessorInternals::ampModel (*processor).previousAmpModel = model;
     prepare (1, 48000.0, 4800);
     useModel (model);
     process (constant (1, 512, 0.1f));
@@ -326,7 +340,7 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     process (constant (1, 512, 0.1f));
     EXPECT_EQ (model->blocks, 2);
     EXPECT_FALSE (ampSmooth());
-    EXPECT_NEAR (processor->workBuffers[1][0], 0.1, 1e-6);
+    EXPECT_NEAR (ProcessorInternals::workBuffers (*processor)[1][0], 0.1, 1e-6);
 
     // Back to the model that is fading out: the fade goes on against the
     // model's own output and ends as usual, one run per block.
@@ -341,7 +355,7 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     process (constant (1, 2400, 0.1f));
     EXPECT_EQ (model->blocks, 5);
     EXPECT_FALSE (ampSmooth());
-    EXPECT_NEAR (processor->workBuffers[1][2399], 0.1, 1e-6);
+    EXPECT_NEAR (ProcessorInternals::workBuffers (*processor)[1][2399], 0.1, 1e-6);
 }
 
 TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHostFromThere)
@@ -363,7 +377,7 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     processor->addListener (&recorder);
 
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    ProcessorStages::ampModel (*processor).previousAmpModel = oldModel;
+    ProcessorInternals::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1);
     processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (1.0));
@@ -394,7 +408,7 @@ TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHo
     useModel (std::make_shared<CountingModel> (2.0));
     process (constant (1, 512, 0.1f));
     EXPECT_EQ (oldModel->blocks, 19);
-    EXPECT_LT (processor->workBuffers[1][0], 0.05);
+    EXPECT_LT (ProcessorInternals::workBuffers (*processor)[1][0], 0.05);
     for (int block = 1; block < 18; ++block)
         process (constant (1, 512, 0.1f));
     EXPECT_TRUE (ampSmooth());
@@ -422,8 +436,8 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
         each->toneBandGains[0].store (4.0f);
         each->toneBandGains[1].store (-3.0f);
         each->toneBandGains[2].store (5.0f);
-        each->pendingImpulseResponse.handOver (each->factoryImpulseResponses[2]);
-        each->irEnabled.store (true);
+        ProcessorInternals::pendingImpulseResponse (*each).handOver (each->factoryImpulseResponses[2]);
+        ProcessorInternals::irEnabled (*each).store (true);
         each->fadeInRequested.store (true);
         set (ID::ampGain, 6.0f);
         each->selectAmpModel();
@@ -494,14 +508,14 @@ TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
     processor->toneBandGains[2].store (-4.0f);
 
     process (constant (2, 512, 0.0f));
-    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[0].gainDb, 3.0f);
-    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[2].gainDb, -4.0f);
+    EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[0].gainDb, 3.0f);
+    EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[2].gainDb, -4.0f);
     // Two steps per stereo frame of the 9600-step ramp.
-    EXPECT_NEAR (ProcessorStages::tone (*processor).toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
+    EXPECT_NEAR (ProcessorInternals::tone (*processor).toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
 
     for (int block = 0; block < 9; ++block)
         process (constant (2, 512, 0.0f));
-    EXPECT_EQ (ProcessorStages::tone (*processor).toneBands[1].gainDb, 6.0f);
+    EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[1].gainDb, 6.0f);
 }
 
 TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
@@ -513,17 +527,17 @@ TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
     process (tone (2, 4096, 4096));
 
     setParameter (ID::reverb, 0.0f);
-    const auto readIndex = ProcessorStages::reverb (*processor).reverbReadIndex;
-    const auto writeIndex = ProcessorStages::reverb (*processor).reverbWriteIndex;
+    const auto readIndex = ProcessorInternals::reverb (*processor).reverbReadIndex;
+    const auto writeIndex = ProcessorInternals::reverb (*processor).reverbWriteIndex;
     for (int block = 0; block < 40; ++block)
         process (constant (2, 2048, 0.0f));
-    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbReadIndex, readIndex);
-    EXPECT_EQ (ProcessorStages::reverb (*processor).reverbWriteIndex, writeIndex);
+    EXPECT_EQ (ProcessorInternals::reverb (*processor).reverbReadIndex, readIndex);
+    EXPECT_EQ (ProcessorInternals::reverb (*processor).reverbWriteIndex, writeIndex);
 
     // Back up: the first samples heard are what the rings held between the two positions.
     std::vector<float> held (256);
     for (size_t i = 0; i < held.size(); ++i)
-        held[i] = ProcessorStages::reverb (*processor).reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
+        held[i] = ProcessorInternals::reverb (*processor).reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
     setParameter (ID::reverb, 0.6f);
     const auto raised = process (constant (2, 256, 0.0f));
     float largest = 0.0f;
@@ -618,16 +632,7 @@ TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesOfThePreparedSize)
             setParameter (ID::reverb, 0.3f);
             processor->toneBandGains[1].store (4.0f);
             prepare (2, 48000.0, entry.preparedFrames);
-
-            juce::AudioBuffer<float> output (2, 10000);
-            for (int start = 0; start < output.getNumSamples(); start += blockFrames)
-            {
-                const auto frames = std::min (blockFrames, output.getNumSamples() - start);
-                const auto block = process (tone (2, frames, start));
-                for (int channel = 0; channel < 2; ++channel)
-                    output.copyFrom (channel, start, block, channel, 0, frames);
-            }
-            return output;
+            return processToneInBlocks (10000, blockFrames);
         };
 
         const auto whole = run (10000);
@@ -645,9 +650,9 @@ TEST_F (SignalChainTest, impulseResponseStageNeedsBothAResponseAndTheSwitch)
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
         prepare (1);
-        processor->irEnabled.store (enabled);
+        ProcessorInternals::irEnabled (*processor).store (enabled);
         if (withResponse)
-            processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
+            ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[0]);
         return process (tone (1, 512));
     };
 
@@ -678,19 +683,10 @@ TEST_F (SignalChainTest, impulseResponseStageSoundsTheSameInLongAndShortHostBloc
     const auto run = [this] (int blockFrames) {
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
-        processor->pendingImpulseResponse.handOver (processor->factoryImpulseResponses[0]);
-        processor->irEnabled.store (true);
+        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[0]);
+        ProcessorInternals::irEnabled (*processor).store (true);
         prepare (2);
-
-        juce::AudioBuffer<float> output (2, 5000);
-        for (int start = 0; start < output.getNumSamples(); start += blockFrames)
-        {
-            const auto frames = std::min (blockFrames, output.getNumSamples() - start);
-            const auto block = process (tone (2, frames, start));
-            for (int channel = 0; channel < 2; ++channel)
-                output.copyFrom (channel, start, block, channel, 0, frames);
-        }
-        return output;
+        return processToneInBlocks (5000, blockFrames);
     };
 
     const auto whole = run (5000);

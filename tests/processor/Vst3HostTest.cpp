@@ -2,6 +2,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/support/HostChunks.h"
+
 #include <memory>
 
 namespace
@@ -102,10 +104,7 @@ TEST_F (Vst3HostTest, bundleRefusesAStateWhosePrivateDataLengthDoesNotFit)
     juce::MemoryBlock crafted;
     ASSERT_TRUE (juce::File (VEXMIRE_SOURCE_DIR "/tests/processor/fixtures/vst3-bogus-private-length.bin").loadFileAsData (crafted));
     ASSERT_EQ (crafted.getSize(), 697u);
-    juce::XmlElement hostState ("VST3PluginState");
-    hostState.createNewChildElement ("IComponent")->addTextElement (crafted.toBase64Encoding());
-    juce::MemoryBlock packed;
-    juce::AudioProcessor::copyXmlToBinary (hostState, packed);
+    const auto packed = vexmire::test::juceHostChunk (crafted);
 
     instance->setStateInformation (packed.getData(), (int) packed.getSize());
 

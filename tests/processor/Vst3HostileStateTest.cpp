@@ -6,6 +6,7 @@
 
 #include "StateOnlyProcessor.h"
 #include "tests/support/Vst3ComponentState.h"
+#include "tests/support/HostChunks.h"
 
 #include <cmath>
 #include <memory>
@@ -43,17 +44,6 @@ protected:
         return juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getSize() - 9);
     }
 
-    // Packed as copyXmlToBinary packs a state: magic, length, text, zero.
-    static juce::MemoryBlock pack (const juce::String& text)
-    {
-        juce::MemoryOutputStream chunk;
-        chunk.writeInt (0x21324356);
-        chunk.writeInt ((int) text.getNumBytesAsUTF8());
-        chunk << text;
-        chunk.writeByte (0);
-        return chunk.getMemoryBlock();
-    }
-
     void restore (const juce::MemoryBlock& chunk) { setComponentState (*instance, chunk.getData(), chunk.getSize()); }
 
     void expectStillPlays()
@@ -84,8 +74,8 @@ TEST_F (Vst3HostileStateTest, deeplyNestedStatesAreRefusedAndTheStateBeforeStays
     for (const int depth : { 1000, 30000, 100000 })
     {
         SCOPED_TRACE (depth);
-        restore (pack (text.substring (0, rootEnd) + juce::String::repeatedString ("<a>", depth)
-                       + juce::String::repeatedString ("</a>", depth) + text.substring (rootEnd)));
+        restore (vexmire::test::packedStateText (text.substring (0, rootEnd) + juce::String::repeatedString ("<a>", depth)
+                                                 + juce::String::repeatedString ("</a>", depth) + text.substring (rootEnd)));
         EXPECT_EQ (stateText(), before);
     }
 
@@ -98,7 +88,7 @@ TEST_F (Vst3HostileStateTest, aHundredMegabyteAttributeIsRefusedAndTheNextStateI
     const auto text = chunkText();
     ASSERT_TRUE (text.contains ("presetPath=\"\""));
 
-    restore (pack (text.replace ("presetPath=\"\"", "presetPath=\"" + juce::String::repeatedString ("x", 100'000'000) + "\"")));
+    restore (vexmire::test::packedStateText (text.replace ("presetPath=\"\"", "presetPath=\"" + juce::String::repeatedString ("x", 100'000'000) + "\"")));
 
     const auto after = getComponentState (*instance);
     EXPECT_EQ (after.getSize(), before.getSize());
@@ -130,8 +120,8 @@ juce::String stateTextOffDefaults (const juce::String& text, float offDefault)
 TEST_F (Vst3HostileStateTest, everyCutOfAStateLeavesTheWholeStateOrTheOneBeforeNeverTheDefaults)
 {
     const auto text = chunkText();
-    const auto reference = pack (stateTextOffDefaults (text, 0.8f));
-    const auto other = pack (stateTextOffDefaults (text, 0.65f));
+    const auto reference = vexmire::test::packedStateText (stateTextOffDefaults (text, 0.8f));
+    const auto other = vexmire::test::packedStateText (stateTextOffDefaults (text, 0.65f));
 
     // Both as the instance holds and saves them.
     restore (reference);

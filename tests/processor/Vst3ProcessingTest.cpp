@@ -7,6 +7,8 @@
 #include "processor/EqAudioProcessor.h"
 #include "processor/ToneBandGains.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
+#include "tests/support/HostChunks.h"
 
 #include <algorithm>
 #include <functional>
@@ -286,8 +288,8 @@ void editorSets (EqAudioProcessor& processor, const juce::String& id, float valu
 // The impulse-response list handler's hand-over after factory item id was chosen.
 void editorHandsOverFactoryResponse (EqAudioProcessor& processor, int id)
 {
-    processor.pendingImpulseResponse.handOver (processor.factoryImpulseResponses[(size_t) id - 1]);
-    processor.irEnabled = true;
+    ProcessorInternals::pendingImpulseResponse (processor).handOver (processor.factoryImpulseResponses[(size_t) id - 1]);
+    ProcessorInternals::irEnabled (processor) = true;
 }
 
 // A host state chunk for the hosted bundle: amp 2 at gain 8.5, cabinet 7 and
@@ -302,13 +304,7 @@ juce::MemoryBlock savedSessionChunk()
     source.parameterState.state.setProperty (StateKey::lastIr, 7, nullptr);
     juce::MemoryBlock componentState;
     source.getStateInformation (componentState);
-
-    // The JUCE host keeps the plug-in's own chunk as its component state.
-    juce::XmlElement hostState ("VST3PluginState");
-    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (hostState, chunk);
-    return chunk;
+    return vexmire::test::juceHostChunk (componentState);
 }
 
 TEST_F (Vst3ProcessingTest, restoreAndHostChangesSoundAsTheEditorsChoiceWithNoEditorOpen)

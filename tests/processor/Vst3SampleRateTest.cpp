@@ -7,6 +7,7 @@
 
 #include "processor/EqAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/HostChunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,13 +144,7 @@ juce::MemoryBlock sessionChunk (int ampNumber, float gain, int cabinet, float re
     state.state.setProperty (StateKey::lastIr, cabinet, nullptr);
     juce::MemoryBlock componentState;
     source.getStateInformation (componentState);
-
-    // The JUCE host keeps the plug-in's own chunk as its component state.
-    juce::XmlElement hostState ("VST3PluginState");
-    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (hostState, chunk);
-    return chunk;
+    return vexmire::test::juceHostChunk (componentState);
 }
 
 class Vst3SampleRateTest : public HostedBundleTest

@@ -23,6 +23,7 @@
 #include "processor/ToneBandGains.h"
 #include "tests/windows/PluckedTone.h"
 #include "processor/ParameterIds.h"
+#include "tests/support/ProcessorInternals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,8 +71,8 @@ bool selectState (EqAudioProcessor& processor)
     processor.fadeInRequested.store (true);
 
     // Amp 2 starts at bank entry 19, one entry per 0.5 of gain from 1.0.
-    return processor.ampModelIndex.load() == 19 + 12 && processor.factoryIrBox.getSelectedId() == 3
-           && processor.irEnabled.load();
+    return ProcessorInternals::ampModelIndex (processor).load() == 19 + 12 && processor.factoryIrBox.getSelectedId() == 3
+           && ProcessorInternals::irEnabled (processor).load();
 }
 
 // The tone through the processor with channelCount channels in and out,
