@@ -40,7 +40,7 @@ protected:
 
         processor = std::make_unique<StateOnlyProcessor>();
         state().setProperty (StateKey::presetName, "", nullptr);
-        state().setProperty ("version", "1.0.0", nullptr);
+        state().setProperty (StateKey::version, "1.0.0", nullptr);
         state().setProperty (StateKey::presetPath, "", nullptr);
         manager = std::make_unique<PresetManager> (processor->parameterState);
     }

@@ -14,7 +14,7 @@ TEST_F (ProcessorConstructionTest, treeHoldsOnlyTheThreeInitialPropertiesAndOneP
     EXPECT_EQ (tree.getType().toString(), StateKey::treeType);
     ASSERT_EQ (tree.getNumProperties(), 3);
     EXPECT_TRUE (tree.hasProperty (StateKey::presetName));
-    EXPECT_EQ (tree.getProperty ("version").toString(), "1.0.0");
+    EXPECT_EQ (tree.getProperty (StateKey::version).toString(), "1.0.0");
     EXPECT_EQ (tree.getProperty (StateKey::presetPath).toString(), "");
 
     ASSERT_EQ (tree.getNumChildren(), 24);

@@ -59,7 +59,7 @@ juce::ValueTree buildStateTree (const FactoryPreset& preset)
     // Properties in the order a processor's tree first gets them: construction,
     // host save, the impulse-response selector, then the preset save.
     tree.setProperty (StateKey::presetName, preset.name, nullptr);
-    tree.setProperty ("version", "1.0.0", nullptr);
+    tree.setProperty (StateKey::version, "1.0.0", nullptr);
     tree.setProperty (StateKey::presetPath, "", nullptr);
     tree.setProperty (StateKey::lastTouchedDropdown, true, nullptr);
     tree.setProperty (StateKey::currentMainKnobId, preset.currentMainKnobID, nullptr);
