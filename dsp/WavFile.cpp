@@ -243,7 +243,8 @@ WavReadResult readFormatChunk (std::istream& stream, Format& format, double& sam
     readLittleEndian (stream, 4); // byte rate
     readUint16 (stream); // block align
     format.bitsPerSample = static_cast<int16_t> (readUint16 (stream));
-    skipBytes (stream, static_cast<int64_t> (formatSize) - 16);
+    // The rest of the chunk, and the pad byte that follows a body of odd size.
+    skipBytes (stream, static_cast<int64_t> (formatSize) - 16 + formatSize % 2);
     return WavReadResult::Success;
 }
 

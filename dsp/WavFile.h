@@ -45,7 +45,8 @@ using SampleLimit = std::function<size_t (double fileRate)>;
 
 // Reads a mono WAV file (integer PCM of 16, 24 or 32 bits, or 32-bit IEEE
 // float) into samples in the range -1 to +1 (float files as stored) and its
-// rate in Hz. path is NUL-terminated UTF-8.
+// rate in Hz. path is NUL-terminated UTF-8. As RIFF writes them, chunks of odd
+// size, the format chunk among them, are followed by one pad byte.
 //
 // sampleRate is written as soon as the format chunk is read, so a file refused
 // later keeps its rate there; samples is written only on Success. Every

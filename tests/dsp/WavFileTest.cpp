@@ -124,6 +124,51 @@ std::vector<WavCase> wavCases()
     };
 }
 
+// RIFF pads every chunk body of odd size with one byte: odd chunks before and
+// after "fmt " and "data", an odd format chunk and an odd data chunk, alone
+// and together. Each file loads with its samples.
+std::vector<WavCase> oddChunkCases()
+{
+    const Bytes pcm16 = wavtest::pcm16Samples ({ 16384, -32768, 32767 });
+    const std::vector<float> pcm16Values = { 0.5f, -1.0f, 0.999969482421875f };
+    // Three 24-bit samples: a data chunk of 9 bytes.
+    const Bytes pcm24 = { 0x00, 0x00, 0x80, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF };
+    const std::vector<float> pcm24Values = { -1.0f, 0.5f, -std::ldexp (1.0f, -23) };
+
+    const auto chunk = [] (const char* id, size_t size) {
+        Bytes bytes;
+        Bytes body (size);
+        for (size_t i = 0; i < size; ++i)
+            body[i] = static_cast<uint8_t> (0xA0 + i);
+        wavtest::appendChunk (bytes, id, body);
+        return bytes;
+    };
+    const auto odd = [&] (WavLayout layout, Bytes beforeFormat, Bytes formatExtra, Bytes beforeData, Bytes afterData) {
+        layout.chunksBeforeFormat = std::move (beforeFormat);
+        layout.formatExtra = std::move (formatExtra);
+        layout.chunksBeforeData = std::move (beforeData);
+        layout.chunksAfterData = std::move (afterData);
+        return wavtest::wavBytes (layout);
+    };
+    const auto success = [] (const char* name, Bytes file, std::vector<float> samples) {
+        return WavCase { name, std::move (file), WavReadResult::Success, "", std::move (samples), 48000.0 };
+    };
+
+    return {
+        success ("oddChunkBeforeFormat", odd (pcm (16, pcm16), chunk ("JUNK", 7), {}, {}, {}), pcm16Values),
+        success ("oneByteChunkBeforeFormat", odd (pcm (16, pcm16), chunk ("bext", 1), {}, {}, {}), pcm16Values),
+        success ("formatChunkOf17Bytes", odd (pcm (16, pcm16), {}, { 0 }, {}, {}), pcm16Values),
+        success ("formatChunkOf19Bytes", odd (pcm (16, pcm16), {}, { 1, 0, 7 }, {}, {}), pcm16Values),
+        success ("oddFormatChunkThenOddChunk", odd (pcm (16, pcm16), {}, { 0 }, chunk ("LIST", 5), {}), pcm16Values),
+        success ("oddChunksInARowBeforeData", odd (pcm (16, pcm16), {}, {}, concat ({ chunk ("fact", 1), chunk ("LIST", 3), chunk ("cue ", 9) }), {}), pcm16Values),
+        success ("oddDataChunkThenOddChunk", odd (pcm (24, pcm24), {}, {}, {}, chunk ("LIST", 7)), pcm24Values),
+        success ("oddChunkAfterEvenData", odd (pcm (16, pcm16), {}, {}, {}, chunk ("id3 ", 11)), pcm16Values),
+        success ("oddEverywhere",
+                 odd (pcm (24, pcm24), chunk ("JUNK", 3), { 5, 0, 1 }, concat ({ chunk ("fact", 1), chunk ("LIST", 13) }), chunk ("LIST", 1)),
+                 pcm24Values),
+    };
+}
+
 // Failure messages name the case instead of dumping its bytes.
 void PrintTo (const WavCase& testCase, std::ostream* stream)
 {
@@ -180,6 +225,8 @@ TEST_P (WavReaderCases, readsFileFromStreamLikeFromPath)
 }
 
 INSTANTIATE_TEST_SUITE_P (WavFile, WavReaderCases, ::testing::ValuesIn (wavCases()),
+                          [] (const ::testing::TestParamInfo<WavCase>& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (OddChunks, WavReaderCases, ::testing::ValuesIn (oddChunkCases()),
                           [] (const ::testing::TestParamInfo<WavCase>& info) { return std::string (info.param.name); });
 
 TEST (WavFile, floatSamplesComeBackBitForBit)

@@ -44,9 +44,11 @@ struct WavLayout
     int32_t sampleRate = 48000;
     int16_t bitsPerSample = 16;
     Bytes formatExtra; // bytes after the 16 standard format bytes
+    Bytes chunksBeforeFormat; // whole chunks between the form type and "fmt "
     Bytes chunksBeforeData; // whole chunks between "fmt " and "data"
     Bytes data; // the data chunk's body
     int64_t declaredDataSize = -1; // the data size field; -1: data.size()
+    Bytes chunksAfterData; // whole chunks after "data", which is padded when odd
 };
 
 inline Bytes formatChunkBody (const WavLayout& layout)
@@ -67,6 +69,7 @@ inline Bytes wavBytes (const WavLayout& layout)
 {
     Bytes chunks;
     appendText (chunks, "WAVE");
+    chunks.insert (chunks.end(), layout.chunksBeforeFormat.begin(), layout.chunksBeforeFormat.end());
     appendChunk (chunks, "fmt ", formatChunkBody (layout));
     chunks.insert (chunks.end(), layout.chunksBeforeData.begin(), layout.chunksBeforeData.end());
     appendText (chunks, "data");
@@ -74,6 +77,12 @@ inline Bytes wavBytes (const WavLayout& layout)
                                                           : static_cast<uint64_t> (layout.declaredDataSize);
     appendLittleEndian (chunks, declared, 4);
     chunks.insert (chunks.end(), layout.data.begin(), layout.data.end());
+    if (! layout.chunksAfterData.empty())
+    {
+        if (layout.data.size() % 2 == 1)
+            chunks.push_back (0);
+        chunks.insert (chunks.end(), layout.chunksAfterData.begin(), layout.chunksAfterData.end());
+    }
 
     Bytes file;
     appendText (file, "RIFF");

@@ -21,34 +21,35 @@ struct ExpectedParameter
     float maximum;
     float step;
     float defaultValue;
+    bool automatable; // only what shapes the sound
 };
 
 // The host order: host index = row index.
 const ExpectedParameter expectedParameters[] = {
-    { "input gain", "Input Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f },
-    { "output gain", "Output Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f },
-    { "presence", "Presence", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f },
-    { "thickness", "Thickness", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f },
-    { "reverb", "Reverb", Kind::floating, 0.0f, 1.0f, 0.01f, 0.0f },
-    { "amp gain", "Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f },
-    { "boost gain", "Boost Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f },
-    { "is amp 1", "Is Amp 1", Kind::boolean, 0.0f, 1.0f, 1.0f, 1.0f },
-    { "is boost", "Is Boost", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "amp smooth", "Amp Smooth", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "ir selection", "IR Selection", Kind::integer, 0.0f, 15.0f, 1.0f, 0.0f },
-    { "custom ir selection", "Custom IR Selection", Kind::integer, 1.0f, 100.0f, 1.0f, 1.0f },
-    { "model id", "Model Index", Kind::integer, 0.0f, 100.0f, 1.0f, 0.0f },
-    { "noise gate", "Noise Gate", Kind::floating, -100.0f, 0.0f, 0.1f, -80.0f },
-    { "p1 state", "P1 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 1.0f },
-    { "p2 state", "P2 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "p3 state", "P3 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "p4 state", "P4 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "p5 state", "P5 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "gain state", "Gain State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "gate state", "Gate State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "eq state", "EQ State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "ir visibility", "IR Visibility", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "reverb state", "Reverb State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f },
+    { "input gain", "Input Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f, true },
+    { "output gain", "Output Gain", Kind::floating, -20.0f, 20.0f, 0.1f, 0.0f, true },
+    { "presence", "Presence", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f, true },
+    { "thickness", "Thickness", Kind::floating, -6.0f, 6.0f, 0.1f, 0.0f, true },
+    { "reverb", "Reverb", Kind::floating, 0.0f, 1.0f, 0.01f, 0.0f, true },
+    { "amp gain", "Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f, true },
+    { "boost gain", "Boost Amp Gain", Kind::floating, 1.0f, 10.0f, 0.5f, 1.0f, false },
+    { "is amp 1", "Is Amp 1", Kind::boolean, 0.0f, 1.0f, 1.0f, 1.0f, true },
+    { "is boost", "Is Boost", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "amp smooth", "Amp Smooth", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "ir selection", "IR Selection", Kind::integer, 0.0f, 15.0f, 1.0f, 0.0f, true },
+    { "custom ir selection", "Custom IR Selection", Kind::integer, 1.0f, 100.0f, 1.0f, 1.0f, false },
+    { "model id", "Model Index", Kind::integer, 0.0f, 100.0f, 1.0f, 0.0f, false },
+    { "noise gate", "Noise Gate", Kind::floating, -100.0f, 0.0f, 0.1f, -80.0f, true },
+    { "p1 state", "P1 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 1.0f, false },
+    { "p2 state", "P2 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "p3 state", "P3 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "p4 state", "P4 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "p5 state", "P5 State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "gain state", "Gain State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "gate state", "Gate State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "eq state", "EQ State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "ir visibility", "IR Visibility", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
+    { "reverb state", "Reverb State", Kind::boolean, 0.0f, 1.0f, 1.0f, 0.0f, false },
 };
 
 bool hasKind (juce::AudioProcessorParameter* parameter, Kind kind)
@@ -81,7 +82,7 @@ TEST_F (ParameterLayoutTest, hostSeesTheTwentyFourParametersInTableOrder)
         EXPECT_EQ (ranged->getName (100), expected.name);
         EXPECT_TRUE (hasKind (ranged, expected.kind));
         EXPECT_EQ (ranged->getLabel(), "");
-        EXPECT_TRUE (ranged->isAutomatable());
+        EXPECT_EQ (ranged->isAutomatable(), expected.automatable);
         EXPECT_FALSE (ranged->isMetaParameter());
         EXPECT_EQ (ranged->getCategory(), juce::AudioProcessorParameter::genericParameter);
 
