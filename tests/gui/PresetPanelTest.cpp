@@ -245,6 +245,42 @@ juce::StringArray textsShown (juce::Component& component)
     return texts;
 }
 
+TEST_F (PresetStrip, stepsPassOverPresetsThatCannotBeLoadedAndComeBackRound)
+{
+    // 30 entries: the 18 factory presets and 12 of the user's, 5 of them broken.
+    ASSERT_TRUE (presetFile ("Bloodshed").deleteFile());
+    for (int user = 0; user < 12; ++user)
+        writeUserPreset ("User " + juce::String (user));
+    for (const auto* broken : { "User 2", "User 5", "User 6" })
+        ASSERT_TRUE (presetFile (broken).replaceWithText ("not a preset"));
+    ASSERT_TRUE (presetFile ("User 9").replaceWithText ("<SomethingElse/>"));
+    const juce::StringArray brokenNames { "Bloodshed", "User 2", "User 5", "User 6", "User 9" };
+
+    strip().loadPresetList (true, juce::dontSendNotification);
+    choose (strip().factoryPresetBox, "Inferno Wrath");
+    const auto names = processor->presetManager->listPresetNames();
+    ASSERT_EQ (names.size(), 30);
+    juce::StringArray good;
+    for (const auto& name : names)
+        if (! brokenNames.contains (name))
+            good.add (name);
+    ASSERT_EQ (good.size(), 25);
+
+    const auto start = good.indexOf ("Inferno Wrath");
+    for (int step = 1; step <= 30; ++step)
+    {
+        const auto expected = good[(start + step) % good.size()];
+        SCOPED_TRACE ("step " + juce::String (step) + ", to " + expected);
+        click (strip().nextButton);
+
+        ASSERT_EQ (current(), expected);
+        const bool user = expected.startsWith ("User ");
+        EXPECT_EQ ((user ? strip().customPresetBox : strip().factoryPresetBox).getText(), expected);
+        EXPECT_EQ ((user ? strip().factoryPresetBox : strip().customPresetBox).getSelectedId(), 0);
+        EXPECT_EQ (processor->presetSlotNames[0], expected);
+    }
+}
+
 TEST_F (PresetStrip, deletingYourOwnPresetLeavesNothingThatNamesIt)
 {
     click (surface->gainButton);
