@@ -230,7 +230,8 @@ TEST_F (PresetStrip, stepsWrapAroundTheWholeList)
         step (c);
 }
 
-// Every text the surface shows: labels, lists, buttons.
+// Every text a component shows: labels (an alert's message among them, in its
+// accessible label), lists, buttons.
 juce::StringArray textsShown (juce::Component& component)
 {
     juce::StringArray texts;
@@ -754,6 +755,40 @@ TEST_F (PresetStrip, aSaveThatCannotWriteSaysWhyAndKeepsThePreviousPreset)
     EXPECT_TRUE (folder.isDirectory());
     if (! notChecked.isEmpty())
         GTEST_SKIP() << "not checked here: " << notChecked.joinIntoString ("; ");
+}
+
+TEST_F (PresetStrip, aDeleteThatCannotRemoveTheFileSaysSoAndKeepsThePreset)
+{
+    writeUserPreset ("Kept");
+    strip().loadPresetList (true, juce::dontSendNotification);
+    choose (strip().customPresetBox, "Kept");
+    const auto folderPath = std::filesystem::path (Service::presetDirectory.getFullPathName().toStdString());
+    const auto permissions = std::filesystem::status (folderPath).permissions();
+    std::filesystem::permissions (folderPath, std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                  std::filesystem::perm_options::remove);
+    const struct Restore
+    {
+        std::filesystem::path path;
+        std::filesystem::perms permissions;
+        ~Restore() { std::filesystem::permissions (path, permissions); }
+    } restore { folderPath, permissions };
+
+    {
+        const ThreadAsNobody nobody;
+        if (! nobody.unprivileged())
+            GTEST_SKIP() << "cannot run as a user without write access";
+        click (strip().deleteButton);
+    }
+
+    auto* message = shownRefusal (strip());
+    ASSERT_NE (message, nullptr) << "nothing says the delete failed";
+    EXPECT_EQ (message->getName(), "Preset not deleted");
+    EXPECT_TRUE (textsShown (*message).joinIntoString (" ").contains ("read-only"));
+    EXPECT_TRUE (presetFile ("Kept").existsAsFile());
+    EXPECT_EQ (current(), "Kept");
+    EXPECT_EQ (strip().customPresetBox.getText(), "Kept");
+    EXPECT_EQ (processor->presetSlotNames[0], "Kept");
+    EXPECT_EQ (surface->knobNameLabel.getText(), "Kept");
 }
 
 // A decaying pluck, the same in both channels.
