@@ -740,7 +740,9 @@ TEST_F (PresetStrip, aSaveThatCannotWriteSaysWhyAndKeepsThePreviousPreset)
             EXPECT_EQ (strip().customPresetBox.getText(), "Riff");
             EXPECT_EQ (presetFolderContents(), folderBefore);
             if (folder.existsAsFile())
+            {
                 EXPECT_EQ (folder.loadFileAsString(), blockerText);
+            }
             EXPECT_FALSE (partialSaveLeft());
             EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
             EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("cannot write the preset"));

@@ -250,7 +250,9 @@ TEST_F (PresetManagerTest, stepsPassOverPresetsThatAreRefusedAndComeBackRound)
             ASSERT_EQ (manager->currentPresetName(), expected) << "step " << step;
             EXPECT_EQ (names[index], expected) << "step " << step;
             if (expected.startsWith ("User "))
+            {
                 EXPECT_FLOAT_EQ (parameterValue (ID::inputGain), expected.getTrailingIntValue()) << "step " << step;
+            }
         }
     }
 }
