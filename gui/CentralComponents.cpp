@@ -211,6 +211,20 @@ void CentralComponents::addStripAndLabels()
     outputGainLabel.setJustificationType (juce::Justification::centred);
     knobNameLabel.setJustificationType (juce::Justification::centredBottom);
     knobValueLabel.setJustificationType (juce::Justification::centred);
+
+    // After a delete, the labels that named the preset show the control again.
+    presetPanel.showControlLabels = [this] {
+        if (mainKnob.isVisible())
+        {
+            const juce::ScopedValueSetter<bool> onlyShown (mainKnob.showOnly, true);
+            mainKnob.valueChanged();
+        }
+        else
+        {
+            knobNameLabel.setText (processor.lastTouchedIrBox->getText(), juce::dontSendNotification);
+            knobValueLabel.setText ({}, juce::dontSendNotification);
+        }
+    };
 }
 
 CentralComponents::~CentralComponents()

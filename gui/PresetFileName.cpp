@@ -66,8 +66,16 @@ juce::String presetNameFromChosenFile (const juce::File& chosen)
     if (chosen == juce::File())
         return {};
 
-    auto name = chosen.getFileNameWithoutExtension();
-    for (auto folder = chosen.getParentDirectory(); ! folder.isDirectory() && folder.getParentDirectory() != folder;
+    // Only the preset extension goes: a typed "Riff v1.2" keeps its ".2".
+    const auto suffix = "." + Service::presetFileExtension;
+    auto name = chosen.getFileName();
+    if (name.endsWithIgnoreCase (suffix) && name.length() > suffix.length())
+        name = name.dropLastCharacters (suffix.length());
+
+    // The preset folder, and anything that exists, was not typed: the dialog
+    // starts there even when it is missing or a file stands in its place.
+    for (auto folder = chosen.getParentDirectory();
+         ! folder.exists() && folder != Service::presetDirectory && folder.getParentDirectory() != folder;
          folder = folder.getParentDirectory())
         name = folder.getFileName() + juce::File::getSeparatorString() + name;
 
@@ -76,7 +84,7 @@ juce::String presetNameFromChosenFile (const juce::File& chosen)
 
 bool isUsablePresetName (const juce::String& name, FileNameRules rules)
 {
-    if (name.isEmpty())
+    if (name.trim().isEmpty())
         return false;
 
     return rules == FileNameRules::windows ? usableUnderWindows (name) : usableUnderPosix (name);
@@ -88,6 +96,9 @@ juce::String presetNameProblem (const juce::String& name, FileNameRules rules)
         return {};
 
     const auto quoted = name.quoted();
+
+    if (name.trim().isEmpty())
+        return "A preset name needs more than spaces. Please choose another name.";
 
     if (name.containsAnyOf ("/\\"))
         return "A preset name cannot contain \"/\" or \"\\\": " + quoted

@@ -115,19 +115,58 @@ void PresetPanel::buttonClicked (juce::Button* button)
     {
         openSaveDialog();
     }
-    else if (button == &previousButton)
+    else if (button == &previousButton || button == &nextButton)
     {
-        selectPresetAtIndex (manager->stepToPreviousPreset(), juce::sendNotificationAsync);
-    }
-    else if (button == &nextButton)
-    {
-        selectPresetAtIndex (manager->stepToNextPreset(), juce::sendNotificationAsync);
+        // -1: nothing else loads, and the current preset stays shown.
+        const auto index = button == &nextButton ? manager->stepToNextPreset() : manager->stepToPreviousPreset();
+        if (index >= 0)
+            selectPresetAtIndex (index, juce::sendNotificationAsync);
     }
     else if (button == &deleteButton)
     {
-        manager->removePresetFile (manager->currentPresetName());
-        loadPresetList (true, juce::dontSendNotification);
+        deleteCurrentPreset();
     }
+}
+
+void PresetPanel::deleteCurrentPreset()
+{
+    const auto name = manager->currentPresetName();
+
+    // Its file would come back at the next start; until then its name would
+    // stay listed over whatever sound is playing.
+    if (Service::factoryPresetNames.contains (name, true))
+    {
+        showMessage ("Preset not deleted",
+                     name.quoted() + " is a factory preset, which cannot be deleted: Vexmire writes its factory presets "
+                         + "again whenever it starts.",
+                     false);
+        return;
+    }
+
+    if (const auto removed = manager->removePresetFile (name); removed.failed())
+    {
+        showMessage ("Preset not deleted", removed.getErrorMessage() + "\n\n" + name.quoted() + " is still there.", false);
+        return;
+    }
+
+    // Nothing may go on naming what is gone: a slot that recalled it now
+    // recalls nothing, and the knob's labels show the control again.
+    if (name.isNotEmpty())
+    {
+        for (auto& slotName : processor->presetSlotNames)
+            if (slotName == name)
+                slotName = {};
+
+        if (nameLabel->getText() == name)
+        {
+            if (showControlLabels != nullptr)
+                showControlLabels();
+            else
+                nameLabel->setText ({}, juce::dontSendNotification);
+        }
+    }
+
+    loadPresetList (true, juce::dontSendNotification);
 }
 
 void PresetPanel::openSaveDialog()
@@ -149,14 +188,21 @@ void PresetPanel::saveChooserCallback (const juce::FileChooser& chooser)
     saveChosenPreset (chooser.getResult());
 }
 
-void PresetPanel::refuseName (const juce::String& problem)
+void PresetPanel::showMessage (const juce::String& title, const juce::String& text, bool offerAnotherName)
 {
     if (refusal != nullptr)
         delete refusal.getComponent();
 
-    auto* window = new juce::AlertWindow ("Preset not saved", problem, juce::MessageBoxIconType::WarningIcon, this);
-    window->addButton ("Choose another name", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto* window = new juce::AlertWindow (title, text, juce::MessageBoxIconType::WarningIcon, this);
+    if (offerAnotherName)
+    {
+        window->addButton ("Choose another name", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+    else
+    {
+        window->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    }
     refusal = window;
 
     window->enterModalState (true, juce::ModalCallbackFunction::create ([strip = juce::Component::SafePointer<PresetPanel> (this)] (int choice) {
@@ -174,7 +220,7 @@ void PresetPanel::saveChosenPreset (const juce::File& chosen)
     // stays as it is while the user picks another name.
     if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
     {
-        refuseName (problem);
+        showMessage ("Preset not saved", problem, true);
         return;
     }
 
@@ -197,7 +243,13 @@ void PresetPanel::saveChosenPreset (const juce::File& chosen)
     }
 
     // The folder chosen in the dialog is ignored: presets live in the preset folder.
-    manager->writePresetFile (name);
+    if (const auto written = manager->writePresetFile (name); written.failed())
+    {
+        // The previous preset stays current and shown: the user must not
+        // believe the sound is kept.
+        showMessage ("Preset not saved", written.getErrorMessage() + "\n\n" + name.quoted() + " was not saved.", false);
+        return;
+    }
 
     // Refilling clears the selection first, so selecting the current preset
     // again is a change: the strip applies the just-saved preset at once.

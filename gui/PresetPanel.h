@@ -5,6 +5,7 @@
 #include "gui/CustomLookAndFeel.h"
 #include "processor/PresetManager.h"
 
+#include <functional>
 #include <memory>
 
 class EqAudioProcessor;
@@ -20,8 +21,8 @@ namespace Gui
 // editor) into line with the applied state.
 //
 // Message thread only. The manager, the processor and the two labels belong to
-// others and outlive the strip. Its one message to the user refuses a name
-// that cannot be saved.
+// others and outlive the strip. Its messages to the user refuse a name that
+// cannot be saved, say why a save could not write, and refuse a delete.
 class PresetPanel : public juce::Component,
                     public juce::Button::Listener,
                     public juce::ComboBox::Listener
@@ -61,18 +62,25 @@ public:
     // tree, writes the preset named after `chosen` into the preset folder
     // (whatever folder was chosen) and refills the lists. A cancelled dialog
     // (no file) writes nothing. A name that cannot be saved (presetNameProblem:
-    // a path separator, a factory preset's name, no possible file name)
-    // changes nothing at all and is refused with a message, from which the
-    // user may open the save dialog again.
+    // a path separator, a factory preset's name, a blank name, no possible
+    // file name) changes nothing at all and is refused with a message, from
+    // which the user may open the save dialog again. A save that cannot write
+    // says why in a message and keeps the previous preset current.
     void saveChosenPreset (const juce::File& chosen);
     void saveChooserCallback (const juce::FileChooser& chooser);
 
     // The save dialog, asynchronous; it replaces one still open.
     void openSaveDialog();
 
-    // The refusal's message, while it is shown; its "Choose another name"
-    // opens the save dialog again.
+    // The message that refuses a save or a delete, while it is shown. For a
+    // name that cannot be saved its "Choose another name" opens the save
+    // dialog again; a save that could not write, and a delete, have "OK".
     juce::Component::SafePointer<juce::AlertWindow> refusal;
+
+    // Writes the knob's labels as the control surface shows them, once the
+    // preset they named is deleted. Set by the surface; when empty the name
+    // label is cleared instead.
+    std::function<void()> showControlLabels;
 
     int presetTargetSlot = 1; // 1 to 5: the slot named after the next preset chosen in a list
 
@@ -95,7 +103,11 @@ private:
     };
     PresetItem findPresetItem (const juce::String& name);
 
-    void refuseName (const juce::String& problem);
+    void showMessage (const juce::String& title, const juce::String& text, bool offerAnotherName);
+
+    // "Delete": refused with a message for a factory preset and for a file
+    // that stays; otherwise the preset goes, and no slot or label names it.
+    void deleteCurrentPreset();
 
     void configureButton (juce::Button& button, const juce::String& text);
     void configureBox (juce::ComboBox& box, const juce::String& textWhenNothingSelected);

@@ -35,38 +35,102 @@ void logPresetProblem (const juce::String& what, const juce::File& file)
     juce::Logger::writeToLog ("Vexmire: " + what + " " + file.getFullPathName());
 }
 
+// Free space below this counts as a full disk: a preset is a few kB.
+constexpr juce::int64 nearlyFullBytes = 64 * 1024;
+
+bool volumeIsFull (const juce::File& folder)
+{
+    return folder.getBytesFreeOnVolume() < nearlyFullBytes;
+}
+
+// The reasons a preset could not be written, in words for the user.
+juce::Result fileInTheWay (const juce::File& blocker)
+{
+    return juce::Result::fail ("The preset folder cannot be made, because the file " + blocker.getFullPathName().quoted()
+                               + " is in the way.");
+}
+
+juce::Result folderIsReadOnly (const juce::File& folder)
+{
+    return juce::Result::fail ("The folder " + folder.getFullPathName().quoted() + " is read-only: Vexmire may not write into it.");
+}
+
+juce::Result diskIsFull (const juce::File& folder)
+{
+    return juce::Result::fail ("The disk that holds the preset folder " + folder.getFullPathName().quoted() + " is full.");
+}
+
+// The preset folder, made again when it has gone since the start.
+juce::Result ensurePresetFolder()
+{
+    if (presetDirectory.isDirectory())
+        return juce::Result::ok();
+
+    auto existing = presetDirectory;
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    if (! existing.isDirectory())
+        return fileInTheWay (existing);
+
+    if (presetDirectory.createDirectory().wasOk() && presetDirectory.isDirectory())
+        return juce::Result::ok();
+
+    return volumeIsFull (existing) ? diskIsFull (existing) : folderIsReadOnly (existing);
+}
+
 // Written under a name that the listing's "*.preset" does not match, then
 // renamed over the preset in one step: another instance listing the folder
-// meanwhile, or a save cut short, never shows a half-written preset.
-void writePresetText (const juce::XmlElement& element, const juce::File& file)
+// meanwhile, or a save cut short, never shows a half-written preset. On any
+// failure the folder is as it was, and the result says why in words for the user.
+juce::Result writePresetText (const juce::XmlElement& element, const juce::File& file)
 {
+    const auto fail = [&file] (const juce::Result& reason, const juce::String& systemMessage = {}) {
+        logPresetProblem ("cannot write the preset (" + reason.getErrorMessage()
+                              + (systemMessage.isNotEmpty() ? " " + systemMessage : juce::String())
+                              + "):",
+                          file);
+        return reason;
+    };
+
+    if (const auto folder = ensurePresetFolder(); folder.failed())
+        return fail (folder);
+
     // JUCE's replace would remove an empty folder of that name to make room.
     if (file.isDirectory())
-    {
-        logPresetProblem ("cannot write the preset over the folder", file);
-        return;
-    }
+        return fail (juce::Result::fail ("A folder named " + file.getFileName().quoted() + " is in the way in the preset folder "
+                                         + presetDirectory.getFullPathName().quoted() + "."));
 
     const auto partial = file.getSiblingFile ("." + file.getFileName() + "."
                                               + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
                                               + ".part");
-    bool written = false;
+    auto status = juce::Result::ok();
+    bool opened = false;
     {
         juce::FileOutputStream stream (partial);
-        if (stream.openedOk())
+        opened = stream.openedOk();
+        if (opened)
         {
             // The default text format: declaration, line wrap 60, CR LF.
             element.writeTo (stream, juce::XmlElement::TextFormat());
             stream.flush();
-            written = stream.getStatus().wasOk();
         }
+        status = stream.getStatus();
     }
 
-    if (written && partial.replaceFileIn (file))
-        return;
+    if (opened && status.wasOk() && partial.replaceFileIn (file))
+        return juce::Result::ok();
 
     partial.deleteFile();
-    logPresetProblem ("cannot write the preset", file);
+
+    if (volumeIsFull (presetDirectory))
+        return fail (diskIsFull (presetDirectory), status.getErrorMessage());
+
+    if (! opened)
+        return fail (folderIsReadOnly (presetDirectory), status.getErrorMessage());
+
+    return fail (juce::Result::fail ("The preset file " + file.getFullPathName().quoted() + " could not be written"
+                                     + (status.failed() ? ": " + status.getErrorMessage() : juce::String()) + "."));
 }
 } // namespace
 
@@ -154,54 +218,67 @@ juce::String PresetManager::currentPresetName() const
     return activePresetName.toString();
 }
 
-void PresetManager::applyPresetFile (const juce::String& name)
+bool PresetManager::applyPresetFile (const juce::String& name)
 {
     if (name.isEmpty())
-        return;
+        return false;
 
     const auto file = presetFileFor (name);
 
     if (! file.existsAsFile())
-        return;
+        return false;
 
     const auto xml = parseCheckedXmlFile (file);
 
     if (xml == nullptr)
-        return;
+        return false;
 
     // Only a tree of the state's own type may become the state: any other
     // would make the next host state restore refuse the saved session.
     if (! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
     {
         logPresetProblem ("refused a preset whose root is not the state type:", file);
-        return;
+        return false;
     }
 
     // Refused with a line of its own.
     const auto tree = stateTreeFromXml (*xml, parameterState, file.getFullPathName());
 
     if (! tree.isValid())
-        return;
+        return false;
 
     // Rebinds activePresetName through valueTreeRedirected.
     parameterState.replaceState (tree);
     activePresetName = name;
+    return true;
 }
 
-void PresetManager::writePresetFile (const juce::String& name)
+juce::Result PresetManager::writePresetFile (const juce::String& name)
 {
     if (name.isEmpty())
-        return;
-
-    activePresetName = name;
+        return juce::Result::fail ("A preset needs a name.");
 
     const auto file = presetFileFor (name);
 
     if (file == juce::File())
-        return;
+        return juce::Result::fail ("A preset name cannot lead out of the preset folder.");
 
-    if (const auto xml = copyStateToWrite (parameterState).createXml())
-        writePresetText (*xml, file);
+    // The file carries its own name; the live state takes it only once the
+    // file is there, so a failed save leaves the previous preset current.
+    auto copy = copyStateToWrite (parameterState);
+    copy.setProperty (presetNameKey, name, nullptr);
+
+    const auto xml = copy.createXml();
+
+    if (xml == nullptr)
+        return juce::Result::fail ("The sound could not be turned into a preset.");
+
+    const auto written = writePresetText (*xml, file);
+
+    if (written.wasOk())
+        activePresetName = name;
+
+    return written;
 }
 
 void PresetManager::storePresetXml (const juce::String& name, std::unique_ptr<juce::XmlElement> element)
@@ -217,52 +294,56 @@ void PresetManager::storePresetXml (const juce::String& name, std::unique_ptr<ju
         writePresetText (*element, file);
 }
 
-void PresetManager::removePresetFile (const juce::String& name)
+juce::Result PresetManager::removePresetFile (const juce::String& name)
 {
-    if (name.isEmpty())
-        return;
-
     const auto file = presetFileFor (name);
 
-    if (! file.existsAsFile())
-        return;
+    // Nothing to delete: nothing fails, and the current name stays.
+    if (name.isEmpty() || ! file.existsAsFile())
+        return juce::Result::ok();
 
-    if (file.deleteFile())
-        activePresetName = juce::String();
-    else
+    if (! file.deleteFile())
+    {
         logPresetProblem ("cannot delete the preset", file);
+        return folderIsReadOnly (presetDirectory);
+    }
+
+    activePresetName = juce::String();
+    return juce::Result::ok();
 }
 
 int PresetManager::stepToPreviousPreset()
 {
-    const auto names = listPresetNames();
-
-    if (names.isEmpty())
-        return -1;
-
-    auto index = names.indexOf (currentPresetName()) - 1;
-
-    if (index < 0)
-        index = names.size() - 1;
-
-    applyPresetFile (names[index]);
-    return index;
+    return stepPastRefusedPresets (-1);
 }
 
 int PresetManager::stepToNextPreset()
 {
-    const auto names = listPresetNames();
+    return stepPastRefusedPresets (1);
+}
 
-    if (names.isEmpty())
+int PresetManager::stepPastRefusedPresets (int direction)
+{
+    const auto names = listPresetNames();
+    const auto size = names.size();
+
+    if (size == 0)
         return -1;
 
-    auto index = names.indexOf (currentPresetName()) + 1;
+    // Not listed: "next" starts at the first entry, "previous" at the last.
+    const auto start = names.indexOf (currentPresetName());
+    auto index = start;
 
-    if (index > names.size() - 1)
-        index = 0;
+    for (int tried = 0; tried < (start < 0 ? size : size - 1); ++tried)
+    {
+        index = start < 0 && tried == 0 ? (direction > 0 ? 0 : size - 1) : (index + direction + size) % size;
 
-    applyPresetFile (names[index]);
-    return index;
+        if (applyPresetFile (names[index]))
+            return index;
+    }
+
+    // Nothing else loads: the current preset stays.
+    return -1;
 }
 
 void PresetManager::valueTreeRedirected (juce::ValueTree&)

@@ -28,10 +28,10 @@ extern const juce::String presetNameKey;
 // so the name travels with the host state and into every file written.
 //
 // Message thread only. The manager does not own the parameter state, which
-// must outlive it. No operation reports success or failure to its caller; a
-// folder that cannot be created and a file that cannot be written or deleted
-// give one line in JUCE's log each. An empty name is always a no-op
-// (storePresetXml still deletes its element).
+// must outlive it. A folder that cannot be created and a file that cannot be
+// written or deleted give one line in JUCE's log each; a save and a delete
+// also tell their caller why, in words for the user. An empty name is always
+// a no-op (storePresetXml still deletes its element).
 class PresetManager : public juce::ValueTree::Listener
 {
 public:
@@ -54,21 +54,28 @@ public:
     // not pass the checks of CheckedXml.h or does not parse, and one whose root
     // is not the state type (in any letter case) change nothing; all but the
     // missing file give a line in JUCE's log. Parameter values that are not
-    // finite numbers take their defaults.
-    void applyPresetFile (const juce::String& name);
+    // finite numbers take their defaults. True when the preset was applied.
+    bool applyPresetFile (const juce::String& name);
 
-    // Sets the current name first, so the file carries "presetName" = name.
-    void writePresetFile (const juce::String& name);
+    // Writes the current state, carrying "presetName" = name, as preset
+    // `name`, and then makes it the current preset. A save that cannot write
+    // (folder read-only, disk full, a file or folder in the way) changes no
+    // file, leaves no partial file, keeps the previous current name, logs a
+    // line and fails with the reason.
+    juce::Result writePresetFile (const juce::String& name);
 
     // Sets the current name and writes the element as preset `name`.
     void storePresetXml (const juce::String& name, std::unique_ptr<juce::XmlElement> element);
 
-    // Clears the current name only when a file was actually deleted.
-    void removePresetFile (const juce::String& name);
+    // Clears the current name only when a file was actually deleted. Fails,
+    // with the reason, only when a file is there and could not be deleted.
+    juce::Result removePresetFile (const juce::String& name);
 
     // Apply the entry before / after the current preset, wrapping around; a
-    // current name not in the list gives the last / the first entry. Return
-    // the index applied, or -1 for an empty list.
+    // current name not in the list gives the last / the first entry. Entries
+    // that are refused are passed over to the next one that applies. Return
+    // the index applied, or -1 when nothing was: no other entry applies (the
+    // current preset stays) or the list is empty.
     int stepToPreviousPreset();
     int stepToNextPreset();
 
@@ -78,6 +85,7 @@ public:
     static bool isCreatedLater (const juce::File& first, const juce::File& second);
 
 private:
+    int stepPastRefusedPresets (int direction);
     void bindActivePresetName();
 
     juce::AudioProcessorValueTreeState& parameterState;

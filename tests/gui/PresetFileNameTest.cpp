@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P (
         NameCase { "v1.2", true, true },
         NameCase { ".hidden", true, true },
         NameCase { "", false, false },
+        NameCase { "   ", false, false },
+        NameCase { "\t ", false, false },
+        NameCase { " Riff", true, true },
         NameCase { "a/b", false, false },
         NameCase { "..\\escape", false, false },
         NameCase { "a\\b", false, false },
@@ -80,14 +83,31 @@ TEST (PresetNameRules, aNameIsRefusedOnceItsFileNameIsTooLong)
     EXPECT_TRUE (Gui::isUsablePresetName (accented, FileNameRules::windows));
 }
 
-TEST (PresetNameRules, theChosenFileGivesItsNameWithoutExtension)
+TEST (PresetNameRules, theChosenFileGivesItsWholeNameWithoutThePresetExtension)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
 
-    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("Riff.preset")), "Riff");
-    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("Riff")), "Riff");
-    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile ("a.b.preset")), "a.b");
-    EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile (".preset")), ".preset");
+    // Only a trailing ".preset" goes: the name is kept as typed.
+    const struct
+    {
+        const char* chosen;
+        const char* name;
+    } cases[] = {
+        { "Riff.preset", "Riff" },
+        { "Riff", "Riff" },
+        { "Riff v1.2", "Riff v1.2" },
+        { "Riff v1.2.preset", "Riff v1.2" },
+        { "Riff.PRESET", "Riff" },
+        { "a.b.preset", "a.b" },
+        { "Notes.txt", "Notes.txt" },
+        { "Riff.preset.preset", "Riff.preset" },
+        { "v2.", "v2." },
+        { ".preset", ".preset" },
+        { "   ", "   " },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Gui::presetNameFromChosenFile (folder.getChildFile (c.chosen)), c.name) << c.chosen;
+
     EXPECT_EQ (Gui::presetNameFromChosenFile (juce::File()), "");
 }
 
@@ -125,6 +145,8 @@ TEST (PresetNameRules, theSaveDialogRefusesFactoryNamesSeparatorsAndImpossibleFi
         { "what?", FileNameRules::posix, nullptr },
         { "what?", FileNameRules::windows, "cannot be the name of a preset file" },
         { "CON", FileNameRules::windows, "cannot be the name of a preset file" },
+        { "   ", FileNameRules::posix, "more than spaces" },
+        { "   ", FileNameRules::windows, "more than spaces" },
     };
 
     for (const auto& c : cases)
@@ -138,7 +160,7 @@ TEST (PresetNameRules, theSaveDialogRefusesFactoryNamesSeparatorsAndImpossibleFi
         else
         {
             EXPECT_TRUE (problem.contains (c.problemMentions)) << problem;
-            EXPECT_TRUE (juce::String (c.name).isEmpty() || problem.contains (juce::String (c.name).quoted())) << problem;
+            EXPECT_TRUE (juce::String (c.name).trim().isEmpty() || problem.contains (juce::String (c.name).quoted())) << problem;
         }
     }
 }

@@ -2,9 +2,20 @@
 #include "tests/support/ProcessorInternals.h"
 #include "processor/ParameterIds.h"
 
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -49,6 +60,32 @@ protected:
         return count;
     }
 };
+
+// Every file of the preset folder with its text.
+std::map<juce::String, juce::String> presetFolderContents()
+{
+    std::map<juce::String, juce::String> contents;
+    for (const auto& entry : juce::RangedDirectoryIterator (Service::presetDirectory, true, "*", juce::File::findFilesAndDirectories))
+        contents[entry.getFile().getRelativePathFrom (Service::presetDirectory)] = entry.getFile().isDirectory() ? "(folder)" : entry.getFile().loadFileAsString();
+    return contents;
+}
+
+// Whether a window of that title is on the desktop.
+bool windowShown (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int index = 0; index < desktop.getNumComponents(); ++index)
+        if (desktop.getComponent (index)->getName() == title && desktop.getComponent (index)->isShowing())
+            return true;
+    return false;
+}
+
+// The refusal's message box, or null when none is shown.
+juce::AlertWindow* shownRefusal (Gui::PresetPanel& strip)
+{
+    auto* window = strip.refusal.getComponent();
+    return window != nullptr && window->isShowing() && window->isCurrentlyModal() ? window : nullptr;
+}
 
 TEST_F (PresetStrip, aNewStripShowsTheCurrentPresetWithoutApplyingIt)
 {
@@ -193,36 +230,136 @@ TEST_F (PresetStrip, stepsWrapAroundTheWholeList)
         step (c);
 }
 
-TEST_F (PresetStrip, deleteRemovesTheCurrentPresetsFileAndClearsBothLists)
+// Every text a component shows: labels (an alert's message among them, in its
+// accessible label), lists, buttons.
+juce::StringArray textsShown (juce::Component& component)
 {
+    juce::StringArray texts;
+    if (auto* label = dynamic_cast<juce::Label*> (&component))
+        texts.add (label->getText());
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+        texts.add (box->getText());
+    if (auto* button = dynamic_cast<juce::Button*> (&component))
+        texts.add (button->getButtonText());
+    for (auto* child : component.getChildren())
+        texts.addArray (textsShown (*child));
+    return texts;
+}
+
+TEST_F (PresetStrip, stepsPassOverPresetsThatCannotBeLoadedAndComeBackRound)
+{
+    // 30 entries: the 18 factory presets and 12 of the user's, 5 of them broken.
+    ASSERT_TRUE (presetFile ("Bloodshed").deleteFile());
+    for (int user = 0; user < 12; ++user)
+        writeUserPreset ("User " + juce::String (user));
+    for (const auto* broken : { "User 2", "User 5", "User 6" })
+        ASSERT_TRUE (presetFile (broken).replaceWithText ("not a preset"));
+    ASSERT_TRUE (presetFile ("User 9").replaceWithText ("<SomethingElse/>"));
+    const juce::StringArray brokenNames { "Bloodshed", "User 2", "User 5", "User 6", "User 9" };
+
+    strip().loadPresetList (true, juce::dontSendNotification);
+    choose (strip().factoryPresetBox, "Inferno Wrath");
+    const auto names = processor->presetManager->listPresetNames();
+    ASSERT_EQ (names.size(), 30);
+    juce::StringArray good;
+    for (const auto& name : names)
+        if (! brokenNames.contains (name))
+            good.add (name);
+    ASSERT_EQ (good.size(), 25);
+
+    const auto start = good.indexOf ("Inferno Wrath");
+    for (int step = 1; step <= 30; ++step)
+    {
+        const auto expected = good[(start + step) % good.size()];
+        SCOPED_TRACE ("step " + juce::String (step) + ", to " + expected);
+        click (strip().nextButton);
+
+        ASSERT_EQ (current(), expected);
+        const bool user = expected.startsWith ("User ");
+        EXPECT_EQ ((user ? strip().customPresetBox : strip().factoryPresetBox).getText(), expected);
+        EXPECT_EQ ((user ? strip().factoryPresetBox : strip().customPresetBox).getSelectedId(), 0);
+        EXPECT_EQ (processor->presetSlotNames[0], expected);
+    }
+}
+
+TEST_F (PresetStrip, deletingYourOwnPresetLeavesNothingThatNamesIt)
+{
+    click (surface->gainButton);
+    setParameter (ID::ampGain, 7.5f);
     writeUserPreset ("Doomed");
-    strip().loadPresetList (false, juce::dontSendNotification);
-    ASSERT_EQ (strip().customPresetBox.getText(), "Doomed");
-    const auto gainBefore = parameterValue (ID::ampGain);
+    strip().loadPresetList (true, juce::dontSendNotification);
+    // Recalled into slots 3 and 5.
+    for (const int slot : { 5, 3 })
+    {
+        strip().presetTargetSlot = slot;
+        strip().customPresetBox.setSelectedId (0, juce::dontSendNotification);
+        choose (strip().customPresetBox, "Doomed");
+    }
+    ASSERT_EQ (surface->knobNameLabel.getText(), "Doomed");
+    ASSERT_EQ (processor->presetSlotNames[2], "Doomed");
+    ASSERT_EQ (processor->presetSlotNames[4], "Doomed");
+    // The state but for the current preset's name.
+    const auto sound = [this] {
+        auto state = processor->parameterState.copyState();
+        state.removeProperty (StateKey::presetName, nullptr);
+        return state.toXmlString();
+    };
+    const auto soundBefore = sound();
 
     click (strip().deleteButton);
+
     EXPECT_FALSE (presetFile ("Doomed").exists());
+    EXPECT_EQ (shownRefusal (strip()), nullptr);
+    EXPECT_EQ (current(), "");
     EXPECT_EQ (strip().customPresetBox.getNumItems(), 0);
     EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
-    EXPECT_EQ (strip().customPresetBox.getSelectedId(), 0);
-    EXPECT_EQ (current(), "");
-    EXPECT_EQ (parameterValue (ID::ampGain), gainBefore) << "the state stays";
+    for (const auto& text : textsShown (*surface))
+        EXPECT_FALSE (text.contains ("Doomed")) << text;
+    for (const auto& slotName : processor->presetSlotNames)
+        EXPECT_NE (slotName, "Doomed");
+    EXPECT_EQ (processor->presetSlotNames[0], "Planet Crusher") << "other slots keep their presets";
+    EXPECT_TRUE (surface->knobNameLabel.getText().startsWith ("GAIN")) << surface->knobNameLabel.getText();
+    EXPECT_EQ (surface->knobValueLabel.getText(), "7.5");
+    EXPECT_EQ (sound(), soundBefore) << "the sound stays";
 
-    // A deleted factory preset keeps its item; choosing it changes nothing.
-    choose (strip().factoryPresetBox, "Arise");
-    click (strip().deleteButton);
-    EXPECT_FALSE (presetFile ("Arise").exists());
-    EXPECT_TRUE (items (strip().factoryPresetBox).contains ("Arise"));
-    setParameter (ID::ampGain, 2.0f);
-    choose (strip().factoryPresetBox, "Arise");
-    EXPECT_EQ (parameterValue (ID::ampGain), 2.0f);
-    EXPECT_EQ (surface->knobNameLabel.getText(), "Arise");
+    // The emptied slot recalls nothing.
+    processor->fadeInRequested = false;
+    surface->p3Button.triggerClick();
+    runPollsAndPendingMessages();
+    EXPECT_FALSE (processor->fadeInRequested.load());
+    EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
 
     // Deleting with no current preset deletes nothing and still clears the lists.
-    processor->presetManager->removePresetFile (current());
+    strip().loadPresetList (false, juce::dontSendNotification);
     click (strip().deleteButton);
+    EXPECT_EQ (shownRefusal (strip()), nullptr);
     EXPECT_EQ (strip().factoryPresetBox.getSelectedId(), 0);
     EXPECT_EQ (strip().factoryPresetBox.getNumItems(), 18);
+}
+
+TEST_F (PresetStrip, deleteRefusesAFactoryPresetWithAMessageAndRemovesNothing)
+{
+    choose (strip().factoryPresetBox, "Arise");
+    const auto folderBefore = presetFolderContents();
+    const auto labelBefore = surface->knobNameLabel.getText();
+
+    click (strip().deleteButton);
+
+    auto* message = shownRefusal (strip());
+    ASSERT_NE (message, nullptr) << "no message refuses the delete";
+    EXPECT_EQ (message->getName(), "Preset not deleted");
+    EXPECT_TRUE (textsShown (*message).joinIntoString (" ").contains ("factory preset"));
+    EXPECT_EQ (message->getNumButtons(), 1);
+    EXPECT_EQ (presetFolderContents(), folderBefore);
+    EXPECT_EQ (current(), "Arise");
+    EXPECT_EQ (strip().factoryPresetBox.getText(), "Arise");
+    EXPECT_EQ (surface->knobNameLabel.getText(), labelBefore);
+    EXPECT_EQ (processor->presetSlotNames[0], "Arise");
+
+    message->triggerButtonClick ("OK");
+    runPollsAndPendingMessages();
+    EXPECT_EQ (shownRefusal (strip()), nullptr);
+    EXPECT_EQ (presetFolderContents(), folderBefore);
 }
 
 TEST_F (PresetStrip, aSavedPresetLandsInThePresetFolderAndIsAppliedAtOnce)
@@ -292,32 +429,6 @@ TEST_F (PresetStrip, aCancelledSaveDialogKeepsTheUnsavedSound)
         EXPECT_FLOAT_EQ (processor->toneBandGains[band].load(), gainsBefore[band]) << "band " << band;
 }
 
-// Every file of the preset folder with its text.
-std::map<juce::String, juce::String> presetFolderContents()
-{
-    std::map<juce::String, juce::String> contents;
-    for (const auto& entry : juce::RangedDirectoryIterator (Service::presetDirectory, true, "*", juce::File::findFilesAndDirectories))
-        contents[entry.getFile().getRelativePathFrom (Service::presetDirectory)] = entry.getFile().isDirectory() ? "(folder)" : entry.getFile().loadFileAsString();
-    return contents;
-}
-
-// Whether a window of that title is on the desktop.
-bool windowShown (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int index = 0; index < desktop.getNumComponents(); ++index)
-        if (desktop.getComponent (index)->getName() == title && desktop.getComponent (index)->isShowing())
-            return true;
-    return false;
-}
-
-// The refusal's message box, or null when none is shown.
-juce::AlertWindow* shownRefusal (Gui::PresetPanel& strip)
-{
-    auto* window = strip.refusal.getComponent();
-    return window != nullptr && window->isShowing() && window->isCurrentlyModal() ? window : nullptr;
-}
-
 TEST_F (PresetStrip, aNameThatCannotBeSavedIsRefusedWithAMessageAndChangesNothing)
 {
     choose (strip().factoryPresetBox, "Hellbound");
@@ -334,6 +445,9 @@ TEST_F (PresetStrip, aNameThatCannotBeSavedIsRefusedWithAMessageAndChangesNothin
         elsewhere.getChildFile ("back\\slash.preset"),
         elsewhere.getChildFile ("..\\..\\escape.preset"),
         elsewhere.getChildFile (juce::String::repeatedString ("x", 250) + ".preset"),
+        // Only spaces, which would list as a blank entry.
+        Service::presetDirectory.getChildFile ("   "),
+        Service::presetDirectory.getChildFile ("   .preset"),
     };
 
     for (const auto& chosen : chosenFiles)
@@ -422,6 +536,261 @@ TEST_F (PresetStrip, afterARefusalAnotherNameSavesTheSoundAndItSurvivesTheNextSt
         EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue (ID::reverb)->load(), 0.25f);
         EXPECT_FLOAT_EQ (nextStart->parameterState.getRawParameterValue (ID::thickness)->load(), -3.0f);
     }
+}
+
+TEST_F (PresetStrip, aNameWithDotsKeepsItsWholeNameAndTheNextSaveLeavesItAlone)
+{
+    setParameter (ID::ampGain, 6.0f);
+    // As typed into the dialog, without the extension.
+    strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Riff v1.2"));
+    runPollsAndPendingMessages();
+
+    ASSERT_TRUE (presetFile ("Riff v1.2").existsAsFile());
+    EXPECT_FALSE (presetFile ("Riff v1").exists());
+    EXPECT_EQ (current(), "Riff v1.2");
+    EXPECT_EQ (strip().customPresetBox.getText(), "Riff v1.2");
+    const auto first = presetFile ("Riff v1.2").loadFileAsString();
+
+    setParameter (ID::ampGain, 9.0f);
+    waitForNextCreationTime();
+    strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Riff v1.3"));
+    runPollsAndPendingMessages();
+
+    EXPECT_EQ (presetFile ("Riff v1.2").loadFileAsString(), first) << "the first save was touched";
+    EXPECT_EQ (items (strip().customPresetBox), juce::StringArray ("Riff v1.3", "Riff v1.2"));
+
+    // Typed with the extension, the same file: only the trailing ".preset" goes.
+    strip().saveChosenPreset (Service::presetDirectory.getChildFile ("Riff v1.3.preset"));
+    runPollsAndPendingMessages();
+    EXPECT_EQ (userPresetFileCount(), 2);
+
+    choose (strip().customPresetBox, "Riff v1.2");
+    EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), 6.0f);
+    choose (strip().customPresetBox, "Riff v1.3");
+    EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), 9.0f);
+}
+
+// Whether the file names of the preset folder hold a partial save.
+bool partialSaveLeft()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator (Service::presetDirectory.getFullPathName().toStdString(), error))
+        if (entry.path().filename().string().find (".part") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Runs the calling thread alone as "nobody" while it lives, so that a folder
+// without write permission refuses it as it refuses a user: root writes
+// through any permission. Linux keeps a thread's credentials of its own, and
+// the system call (unlike glibc's wrapper) changes only the caller's.
+class ThreadAsNobody
+{
+public:
+    ThreadAsNobody()
+    {
+        if (geteuid() != 0)
+            return;
+        if (const auto* account = getpwnam ("nobody"))
+            switched = syscall (SYS_setresuid, -1, account->pw_uid, -1) == 0;
+    }
+
+    ~ThreadAsNobody()
+    {
+        if (switched)
+            syscall (SYS_setresuid, -1, 0, -1);
+    }
+
+    bool unprivileged() const { return geteuid() != 0; }
+
+private:
+    bool switched = false;
+};
+
+// A small tmpfs over the preset folder while it lives, or the reason why not.
+class SmallDiskOverPresetFolder
+{
+public:
+    SmallDiskOverPresetFolder()
+    {
+        const auto path = Service::presetDirectory.getFullPathName();
+        if (mount ("vexmire-test", path.toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0)
+            mounted = true;
+        else
+            problem = "cannot mount a tmpfs over the preset folder (" + juce::String (std::strerror (errno)) + "; needs root)";
+    }
+
+    ~SmallDiskOverPresetFolder()
+    {
+        if (mounted)
+            umount2 (Service::presetDirectory.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    // Fills what is left with one file.
+    static bool fill()
+    {
+        std::ofstream filler (Service::presetDirectory.getChildFile ("filler.bin").getFullPathName().toStdString(), std::ios::binary);
+        const std::string block (4096, '\0');
+        while (filler.write (block.data(), (std::streamsize) block.size()) && filler.flush())
+        {
+        }
+        return Service::presetDirectory.getBytesFreeOnVolume() == 0;
+    }
+
+    bool mounted = false;
+    juce::String problem;
+};
+
+TEST_F (PresetStrip, aSaveThatCannotWriteSaysWhyAndKeepsThePreviousPreset)
+{
+    struct Blocker
+    {
+        const char* what;
+        const char* reasonMentions;
+        bool asNobody;
+        std::vector<const char*> names; // over the previous preset, or under a new name
+        // Each gives why this machine cannot do it, or nothing. Unblocking
+        // undoes whatever blocking did, and may run more than once.
+        std::function<juce::String()> prepare, block;
+        std::function<void()> unblock;
+    };
+
+    std::optional<SmallDiskOverPresetFolder> smallDisk;
+    const auto folder = Service::presetDirectory;
+    const auto folderAside = folder.getSiblingFile ("aside");
+    const auto nothing = [] { return juce::String(); };
+    const auto folderPath = std::filesystem::path (folder.getFullPathName().toStdString());
+    const auto folderPermissions = std::filesystem::status (folderPath).permissions();
+
+    const Blocker blockers[] = {
+        { "read-only folder", "read-only", true, { "Riff", "Fresh" }, nothing, [&] {
+              std::filesystem::permissions (folderPath, std::filesystem::perms::owner_write | std::filesystem::perms::group_write
+                                                            | std::filesystem::perms::others_write,
+                                            std::filesystem::perm_options::remove);
+              const ThreadAsNobody nobody;
+              if (! nobody.unprivileged())
+                  return juce::String ("cannot run as a user without write access");
+              return folder.getChildFile ("probe").create().wasOk() ? juce::String ("the folder takes files all the same")
+                                                                    : juce::String(); }, [&] { std::filesystem::permissions (folderPath, folderPermissions); } },
+        // On the small disk, which hides the folder's own files, the previous preset is saved too.
+        { "full disk", "is full", false, { "Riff", "Fresh" }, [&] {
+              smallDisk.emplace();
+              return smallDisk->problem; }, [] { return SmallDiskOverPresetFolder::fill() ? juce::String() : juce::String ("cannot fill the small disk"); }, [&] { smallDisk.reset(); } },
+        { "file where the folder should be", "in the way", false, { "Riff", "Fresh" }, nothing, [&] {
+              folder.moveFileTo (folderAside);
+              return folder.replaceWithText ("not a folder") ? juce::String() : juce::String ("cannot put a file there"); }, [&] {
+              if (folderAside.isDirectory())
+              {
+                  folder.deleteFile();
+                  folderAside.moveFileTo (folder);
+              } } },
+        { "folder where the preset should be", "in the way", false, { "Fresh" }, nothing, [&] { return presetFile ("Fresh").createDirectory().wasOk() ? juce::String() : juce::String ("cannot make the folder"); }, [&] { presetFile ("Fresh").deleteRecursively(); } },
+    };
+
+    juce::StringArray notChecked;
+
+    for (const auto& blocker : blockers)
+    {
+        SCOPED_TRACE (blocker.what);
+        removeUserPresets();
+        const struct Unblocking
+        {
+            const Blocker& blocker;
+            ~Unblocking() { blocker.unblock(); }
+        } unblocking { blocker };
+
+        if (const auto problem = blocker.prepare(); problem.isNotEmpty())
+        {
+            notChecked.add (juce::String (blocker.what) + ": " + problem);
+            continue;
+        }
+
+        strip().saveChosenPreset (presetFile ("Riff"));
+        runPollsAndPendingMessages();
+        ASSERT_EQ (current(), "Riff");
+
+        if (const auto problem = blocker.block(); problem.isNotEmpty())
+        {
+            notChecked.add (juce::String (blocker.what) + ": " + problem);
+            continue;
+        }
+        setParameter (ID::reverb, 0.4f); // the unsaved change
+
+        for (const auto* name : blocker.names)
+        {
+            SCOPED_TRACE (name);
+            const auto folderBefore = presetFolderContents();
+            const auto blockerText = folder.existsAsFile() ? folder.loadFileAsString() : juce::String();
+            const CapturingLogger log;
+            {
+                std::optional<ThreadAsNobody> nobody;
+                if (blocker.asNobody)
+                    nobody.emplace();
+                strip().saveChosenPreset (presetFile (name));
+            }
+            runPollsAndPendingMessages();
+
+            auto* message = shownRefusal (strip());
+            ASSERT_NE (message, nullptr) << "nothing says the save failed";
+            EXPECT_EQ (message->getName(), "Preset not saved");
+            const auto text = textsShown (*message).joinIntoString (" ");
+            EXPECT_TRUE (text.contains (blocker.reasonMentions)) << text;
+            EXPECT_TRUE (text.contains (juce::String (name).quoted())) << text;
+            EXPECT_EQ (current(), "Riff");
+            EXPECT_EQ (strip().customPresetBox.getText(), "Riff");
+            EXPECT_EQ (presetFolderContents(), folderBefore);
+            if (folder.existsAsFile())
+            {
+                EXPECT_EQ (folder.loadFileAsString(), blockerText);
+            }
+            EXPECT_FALSE (partialSaveLeft());
+            EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+            EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("cannot write the preset"));
+            EXPECT_FLOAT_EQ (parameterValue (ID::reverb), 0.4f) << "the unsaved sound stays";
+
+            message->triggerButtonClick ("OK");
+            runPollsAndPendingMessages();
+            EXPECT_EQ (shownRefusal (strip()), nullptr);
+        }
+    }
+
+    EXPECT_TRUE (folder.isDirectory());
+    if (! notChecked.isEmpty())
+        GTEST_SKIP() << "not checked here: " << notChecked.joinIntoString ("; ");
+}
+
+TEST_F (PresetStrip, aDeleteThatCannotRemoveTheFileSaysSoAndKeepsThePreset)
+{
+    writeUserPreset ("Kept");
+    strip().loadPresetList (true, juce::dontSendNotification);
+    choose (strip().customPresetBox, "Kept");
+    const auto folderPath = std::filesystem::path (Service::presetDirectory.getFullPathName().toStdString());
+    const auto permissions = std::filesystem::status (folderPath).permissions();
+    std::filesystem::permissions (folderPath, std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                  std::filesystem::perm_options::remove);
+    const struct Restore
+    {
+        std::filesystem::path path;
+        std::filesystem::perms permissions;
+        ~Restore() { std::filesystem::permissions (path, permissions); }
+    } restore { folderPath, permissions };
+
+    {
+        const ThreadAsNobody nobody;
+        if (! nobody.unprivileged())
+            GTEST_SKIP() << "cannot run as a user without write access";
+        click (strip().deleteButton);
+    }
+
+    auto* message = shownRefusal (strip());
+    ASSERT_NE (message, nullptr) << "nothing says the delete failed";
+    EXPECT_EQ (message->getName(), "Preset not deleted");
+    EXPECT_TRUE (textsShown (*message).joinIntoString (" ").contains ("read-only"));
+    EXPECT_TRUE (presetFile ("Kept").existsAsFile());
+    EXPECT_EQ (current(), "Kept");
+    EXPECT_EQ (strip().customPresetBox.getText(), "Kept");
+    EXPECT_EQ (processor->presetSlotNames[0], "Kept");
+    EXPECT_EQ (surface->knobNameLabel.getText(), "Kept");
 }
 
 // A decaying pluck, the same in both channels.

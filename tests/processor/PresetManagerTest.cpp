@@ -87,6 +87,13 @@ protected:
         ASSERT_TRUE (tree.createXml()->writeTo (fileOf (name)));
     }
 
+    // Every factory name as a file that applies, as the installer leaves them.
+    void writeFactoryFiles()
+    {
+        for (const auto& name : Service::factoryPresetNames)
+            writePresetText (name, name, 0.0f);
+    }
+
     static juce::StringArray userPart (const juce::StringArray& names)
     {
         return PresetManager::splitFactoryAndUserPresets (names).second;
@@ -178,6 +185,7 @@ TEST_F (PresetManagerTest, splitCutsAtEntryEighteen)
 
 TEST_F (PresetManagerTest, steppingWrapsAtBothEndsOfTheList)
 {
+    writeFactoryFiles();
     writePresetText ("Riff", "Riff", 3.0f);
     const auto last = manager->listPresetNames().size() - 1;
     ASSERT_EQ (last, 18);
@@ -206,6 +214,79 @@ TEST_F (PresetManagerTest, steppingWrapsAtBothEndsOfTheList)
         const auto index = c.next ? manager->stepToNextPreset() : manager->stepToPreviousPreset();
         EXPECT_EQ (index, c.expected) << c.current << (c.next ? " next" : " previous");
     }
+}
+
+TEST_F (PresetManagerTest, stepsPassOverPresetsThatAreRefusedAndComeBackRound)
+{
+    // 30 entries: the 18 factory names and 12 user presets, 5 of them refused.
+    writeFactoryFiles();
+    ASSERT_TRUE (fileOf ("Bloodshed").deleteFile());
+    for (int user = 0; user < 12; ++user)
+        writePresetText ("User " + juce::String (user), "", (float) user);
+    ASSERT_TRUE (fileOf ("User 2").replaceWithText ("not a preset"));
+    ASSERT_TRUE (fileOf ("User 5").replaceWithText (""));
+    ASSERT_TRUE (fileOf ("User 6").replaceWithText ("<DEZizeviDov presetName=\"cut\"><PARAM id="));
+    ASSERT_TRUE (fileOf ("User 9").replaceWithText ("<SomethingElse/>"));
+    const juce::StringArray refused { "Bloodshed", "User 2", "User 5", "User 6", "User 9" };
+
+    const auto names = manager->listPresetNames();
+    ASSERT_EQ (names.size(), 30);
+    juce::StringArray good;
+    for (const auto& name : names)
+        if (! refused.contains (name))
+            good.add (name);
+    ASSERT_EQ (good.size(), 25);
+
+    for (const bool next : { true, false })
+    {
+        SCOPED_TRACE (next ? ">" : "<");
+        const auto start = good.indexOf ("Inferno Wrath");
+        state().setProperty (StateKey::presetName, good[start], nullptr);
+
+        for (int step = 1; step <= 30; ++step)
+        {
+            const auto expected = good[(start + (next ? step : 25 * 30 - step)) % 25];
+            const auto index = next ? manager->stepToNextPreset() : manager->stepToPreviousPreset();
+            ASSERT_EQ (manager->currentPresetName(), expected) << "step " << step;
+            EXPECT_EQ (names[index], expected) << "step " << step;
+            if (expected.startsWith ("User "))
+            {
+                EXPECT_FLOAT_EQ (parameterValue (ID::inputGain), expected.getTrailingIntValue()) << "step " << step;
+            }
+        }
+    }
+}
+
+TEST_F (PresetManagerTest, stepsStopWhereTheyStartedWhenNothingElseLoads)
+{
+    // No factory files, and the one user preset is refused.
+    writePresetText ("Riff", "Riff", 3.0f);
+    ASSERT_TRUE (fileOf ("Broken").replaceWithText ("not a preset"));
+
+    const auto expectNoStep = [this] (const char* current) {
+        state().setProperty (StateKey::presetName, current, nullptr);
+        setParameter (ID::inputGain, 2.0f);
+        const auto before = state().toXmlString();
+
+        for (const bool next : { true, false })
+        {
+            EXPECT_EQ (next ? manager->stepToNextPreset() : manager->stepToPreviousPreset(), -1) << current;
+            EXPECT_EQ (state().toXmlString(), before) << current;
+            EXPECT_EQ (manager->currentPresetName(), current);
+        }
+    };
+
+    expectNoStep ("Riff");
+
+    // From a preset that is refused, the one that loads is found.
+    state().setProperty (StateKey::presetName, "Broken", nullptr);
+    EXPECT_EQ (manager->listPresetNames()[manager->stepToNextPreset()], "Riff");
+    EXPECT_EQ (manager->currentPresetName(), "Riff");
+
+    // Nothing loads at all.
+    ASSERT_TRUE (fileOf ("Riff").replaceWithText ("not a preset"));
+    for (const auto* current : { "not listed", "", "Riff" })
+        expectNoStep (current);
 }
 
 TEST_F (PresetManagerTest, steppingAppliesTheEntryItLandsOn)
@@ -424,9 +505,12 @@ TEST_F (PresetManagerTest, aListingDuringSavesShowsOnlyWholePresets)
 TEST_F (PresetManagerTest, aFolderOrFileThatCannotBeWrittenGivesOneLogLinePerOperation)
 {
     ASSERT_TRUE (presetDirectory.getChildFile ("Folder.preset").createDirectory());
+    state().setProperty (StateKey::presetName, "Before", nullptr);
     {
         const CapturingLogger log;
-        manager->writePresetFile ("Folder");
+        const auto written = manager->writePresetFile ("Folder");
+        EXPECT_TRUE (written.getErrorMessage().contains ("in the way")) << written.getErrorMessage();
+        EXPECT_EQ (manager->currentPresetName(), "Before") << "a failed save keeps the previous preset";
         manager->storePresetXml ("Folder", juce::parseXML ("<DEZizeviDov/>"));
         EXPECT_EQ (log.lines.size(), 2) << log.lines.joinIntoString ("\n");
         EXPECT_TRUE (presetDirectory.getChildFile ("Folder.preset").isDirectory());
@@ -441,7 +525,9 @@ TEST_F (PresetManagerTest, aFolderOrFileThatCannotBeWrittenGivesOneLogLinePerOpe
     {
         const CapturingLogger log;
         manager = std::make_unique<PresetManager> (processor->parameterState);
-        manager->writePresetFile ("Riff");
+        const auto written = manager->writePresetFile ("Riff");
+        EXPECT_TRUE (written.getErrorMessage().contains ("in the way")) << written.getErrorMessage();
+        EXPECT_TRUE (written.getErrorMessage().contains (parent.getFullPathName())) << written.getErrorMessage();
         EXPECT_EQ (log.lines.size(), 2) << log.lines.joinIntoString ("\n");
         EXPECT_EQ (manager->listPresetNames().size(), 18);
     }
