@@ -591,7 +591,15 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
         const int id = customIrBox->getSelectedId();
         itemText = customIrBox->getItemText (id - 1);
-        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
+        processor.handOverImpulseResponse (processor.customImpulseResponse (id));
+
+        // The cabinet is kept by its file, so that a restore or a preset finds
+        // it wherever the folder lists it then.
+        if (id >= 1 && id <= processor.customImpulseResponseFiles.size())
+        {
+            state.setProperty (StateKey::customIr, processor.customImpulseResponseFiles[id - 1].getFullPathName(), nullptr);
+            state.setProperty (StateKey::customIrId, id, nullptr);
+        }
 
         factoryIrBox->setSelectedId (factoryIrBox->getNumItems(), juce::dontSendNotification);
         state.setProperty (StateKey::lastIr, customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
@@ -711,9 +719,9 @@ void CentralComponents::selectChosenImpulseResponse (const juce::File& chosen)
         customIrBox->setSelectedId (id, juce::sendNotificationAsync);
 
         // The bank's own response of this file, built from the same path at
-        // 48000 Hz and already sized for the audio thread's blocks; the change
-        // handler hands it over again.
-        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
+        // 48000 Hz and sized for the audio thread's blocks; the change handler
+        // hands the same one over again.
+        processor.handOverImpulseResponse (processor.customImpulseResponse (id));
 
         parameterState.state.setProperty (StateKey::customIr, chosen.getFullPathName(), nullptr);
         break;

@@ -159,8 +159,8 @@ TEST_F (ImpulseResponseBanksTest, customScanListsWavFilesByBaseNameThenOff)
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "Off=3" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
     ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
-    EXPECT_NEAR (processor->customImpulseResponses[0]->getTaps().back(), impulseResponseGain * 0.5f, 1.0e-4f);
-    EXPECT_NEAR (processor->customImpulseResponses[1]->getTaps().back(), impulseResponseGain * -0.25f, 1.0e-4f);
+    EXPECT_NEAR (processor->customImpulseResponse (1)->getTaps().back(), impulseResponseGain * 0.5f, 1.0e-4f);
+    EXPECT_NEAR (processor->customImpulseResponse (2)->getTaps().back(), impulseResponseGain * -0.25f, 1.0e-4f);
 
     runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 0);
@@ -188,8 +188,8 @@ TEST_F (ImpulseResponseBanksTest, unreadableWavFileKeepsItsItemWithAResponseWith
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "broken=1", "good=2", "Off=3" }));
     ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
-    EXPECT_TRUE (processor->customImpulseResponses[0]->getTaps().empty());
-    EXPECT_FALSE (processor->customImpulseResponses[1]->getTaps().empty());
+    EXPECT_TRUE (processor->customImpulseResponse (1)->getTaps().empty());
+    EXPECT_FALSE (processor->customImpulseResponse (2)->getTaps().empty());
 }
 
 TEST_F (ImpulseResponseBanksTest, customScanMatchesTheWavExtensionInAnyLetterCase)
@@ -204,8 +204,8 @@ TEST_F (ImpulseResponseBanksTest, customScanMatchesTheWavExtensionInAnyLetterCas
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "lower=1", "mixed=2", "upper=3", "Off=4" }));
     ASSERT_EQ (processor->customImpulseResponses.size(), 3u);
-    for (const auto& response : processor->customImpulseResponses)
-        EXPECT_EQ (response->getTaps().size(), 1u);
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ (processor->customImpulseResponse (id)->getTaps().size(), 1u);
 }
 
 TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAndDoNotBlockTheScan)
@@ -228,11 +228,11 @@ TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAnd
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "good=1", "pipe=2", "x=3", "Off=4" }));
     ASSERT_EQ (processor->customImpulseResponses.size(), 3u);
-    EXPECT_FALSE (processor->customImpulseResponses[0]->getTaps().empty());
-    for (size_t index : { 1u, 2u })
+    EXPECT_FALSE (processor->customImpulseResponse (1)->getTaps().empty());
+    for (int id : { 2, 3 })
     {
-        EXPECT_TRUE (processor->customImpulseResponses[index]->getTaps().empty());
-        EXPECT_EQ (processor->customImpulseResponses[index]->getLoadStatus(), 1); // could not be opened
+        EXPECT_TRUE (processor->customImpulseResponse (id)->getTaps().empty());
+        EXPECT_EQ (processor->customImpulseResponse (id)->getLoadStatus(), 1); // could not be opened
     }
 }
 
@@ -318,15 +318,15 @@ TEST_F (ImpulseResponseBanksTest, rescanGivesEqualListsAndNewResponses)
     processor->scanCustomIrFolder (temporary.folder);
     ASSERT_TRUE (waitForCustomIrScan());
     const auto firstItems = itemTexts (processor->customIrBox);
-    const auto firstBank = processor->customImpulseResponses;
+    const auto firstResponses = std::vector { processor->customImpulseResponse (1), processor->customImpulseResponse (2) };
 
     processor->scanCustomIrFolder (temporary.folder);
     ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), firstItems);
-    ASSERT_EQ (processor->customImpulseResponses.size(), firstBank.size());
-    for (size_t index = 0; index < firstBank.size(); ++index)
-        EXPECT_NE (processor->customImpulseResponses[index], firstBank[index]);
+    ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
+    for (int id = 1; id <= 2; ++id)
+        EXPECT_NE (processor->customImpulseResponse (id), firstResponses[(size_t) id - 1]);
 }
 
 TEST_F (ImpulseResponseBanksTest, restoringAFactoryOptionSelectsItAsynchronously)
@@ -361,13 +361,16 @@ TEST_F (ImpulseResponseBanksTest, restoringACustomOptionRescansTheChosenFilesFol
     setCustomIr (chosen.getFullPathName());
 
     processor->restoreIrSelection (19, 2);
-    // The folder is read on the worker: until its bank arrives, nothing changes.
+    // The folder is read on the worker: until its bank arrives, the list does
+    // not change.
     EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
     ASSERT_TRUE (waitForCustomIrScan());
 
+    // The file that "customIR" names, not the stored place of a preset
+    // saved before the place was kept beside it.
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "c=3", "Off=4" }));
-    EXPECT_EQ (processor->customIrBox.getSelectedId(), 2);
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 1);
     EXPECT_EQ (processor->customImpulseResponses.size(), 3u);
     runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 1);
