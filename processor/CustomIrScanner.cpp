@@ -74,6 +74,15 @@ CustomIrBank CustomIrScanner::readFolder (const juce::File& folder)
     return bank;
 }
 
+int CustomIrScanner::countFiles (const juce::File& folder)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (entry.getFile().hasFileExtension (".wav"))
+            ++count;
+    return count;
+}
+
 void CustomIrScanner::run()
 {
     while (! threadShouldExit())

@@ -51,6 +51,8 @@ public:
     // extension is ".wav" in any letter case (files only, not recursive),
     // sorted by EqAudioProcessor::compareFileBaseNames.
     static CustomIrBank readFolder (const juce::File& folder);
+    // How many files readFolder() would list, without their names or order.
+    static int countFiles (const juce::File& folder);
 
 private:
     void run() override;

@@ -142,7 +142,7 @@ public:
     static bool compareFileBaseNames (const juce::File& a, const juce::File& b);
     // Starts rebuilding the custom bank and customIrBox from folder's files
     // whose extension is ".wav" in any letter case (not recursive) and returns
-    // at once: the files are read on a worker thread. When the bank is
+    // at once: the folder is listed on a worker thread. When the list is
     // complete, on the message thread, customImpulseResponses and the items of
     // customIrBox are replaced together (no change notification, nothing
     // selected), then onScanned runs. Until then both keep what they held.
@@ -409,7 +409,8 @@ private:
         juce::File file;
         std::shared_ptr<dsp::ImpulseResponse> response;
     } restoredCustomResponse;
-    // Keeps response in retiredImpulseResponses until the audio thread lets go.
+    // Keeps response in retiredImpulseResponses until the audio thread lets
+    // go, and frees the retired ones nothing else refers to. Holding stateLock.
     void retireImpulseResponse (std::shared_ptr<dsp::ImpulseResponse> response);
 
 public:

@@ -133,6 +133,12 @@ std::shared_ptr<dsp::ImpulseResponse> EqAudioProcessor::listItemResponse (const 
 
 void EqAudioProcessor::retireImpulseResponse (std::shared_ptr<dsp::ImpulseResponse> response)
 {
+    // A walk through a big folder retires one response per step: the list
+    // keeps only those the audio thread may still hold.
+    retiredImpulseResponses.erase (std::remove_if (retiredImpulseResponses.begin(),
+                                                   retiredImpulseResponses.end(),
+                                                   [] (const auto& retired) { return retired.use_count() <= 1; }),
+                                   retiredImpulseResponses.end());
     if (response != nullptr)
         retiredImpulseResponses.push_back (std::move (response));
 }
@@ -183,7 +189,7 @@ EqAudioProcessor::CustomIrChoice EqAudioProcessor::customIrChoiceOfState (int st
     if (! marked)
     {
         if (listedFiles < 0)
-            listedFiles = CustomIrScanner::readFolder (choice.file.getParentDirectory()).files.size();
+            listedFiles = CustomIrScanner::countFiles (choice.file.getParentDirectory());
         if (storedCustomId > listedFiles)
         {
             choice.kind = Kind::off;

@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,6 +236,38 @@ TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAnd
         EXPECT_TRUE (processor->customImpulseResponse (id)->getTaps().empty());
         EXPECT_EQ (processor->customImpulseResponse (id)->getLoadStatus(), 1); // could not be opened
     }
+}
+
+TEST_F (ImpulseResponseBanksTest, responsesAreBuiltWhenFirstAskedForAndOnlyTheLastFewStayBuilt)
+{
+    for (int index = 0; index < 12; ++index)
+        writeWav (temporary.folder.getChildFile ("cab" + juce::String (index).paddedLeft ('0', 2) + ".wav"),
+                  { 0.05f * (float) (index + 1) });
+    processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
+    const auto built = [this] {
+        return std::count_if (processor->customImpulseResponses.begin(), processor->customImpulseResponses.end(),
+                              [] (const auto& response) { return response != nullptr; });
+    };
+    EXPECT_EQ (built(), 0) << "a scan lists the files and reads none";
+
+    // A walk through the list, each one played by the audio thread.
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    for (int id = 1; id <= 12; ++id)
+    {
+        const auto response = processor->customImpulseResponse (id);
+        ASSERT_NE (response, nullptr);
+        EXPECT_NEAR (response->getTaps().back(), impulseResponseGain * 0.05f * (float) id, 1.0e-4f);
+        EXPECT_EQ (processor->customImpulseResponse (id), response) << "asked again, the same one";
+        processor->handOverImpulseResponse (response);
+        processor->processBlock (block, midi);
+    }
+    EXPECT_EQ (built(), 4);
+    // What the audio thread let go of is freed on the way, not kept.
+    EXPECT_LE (ProcessorInternals::retiredImpulseResponses (*processor).size(), 2u);
+    processor->releaseResources();
 }
 
 TEST_F (ImpulseResponseBanksTest, scanKeepsTheOldBankUntilTheNewOneArrivesThenRunsItsCompletion)
