@@ -234,8 +234,8 @@ BENCHMARK (BM_ProcessorRestoreNamingCustomIr)->Unit (benchmark::kMillisecond)->I
 namespace
 {
 
-// 10,000 short responses (64 samples, 48000 Hz, 16 bits): a big collection of
-// single-cabinet captures.
+// 10,000 short responses (2000 samples, 48000 Hz, 16 bits): a big collection
+// of single-cabinet captures.
 juce::File makeFolderOf10000Short()
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ir-folder-10000");
@@ -245,7 +245,7 @@ juce::File makeFolderOf10000Short()
     folder.deleteRecursively();
     folder.createDirectory();
     for (int index = 0; index < 10000; ++index)
-        writeWav (folder.getChildFile ("Short " + juce::String (index).paddedLeft ('0', 5) + ".wav"), 48000, 1, 16, 64);
+        writeWav (folder.getChildFile ("Short " + juce::String (index).paddedLeft ('0', 5) + ".wav"), 48000, 1, 16, 2000);
     return folder;
 }
 
@@ -262,12 +262,17 @@ juce::MemoryBlock stateNaming (const juce::File& file, int id)
     return saved;
 }
 
-// The first 512-frame block of a click, rendered right after restoring state.
-std::vector<float> firstBlockAfterRestore (EqAudioProcessor& processor, const juce::MemoryBlock& state)
+// The first 512-frame block of a click that processor renders after restoring
+// state, once the custom list shows its selection: the state's cabinet, for
+// certain.
+std::vector<float> firstBlockOnceSelected (EqAudioProcessor& processor, const juce::MemoryBlock& state)
 {
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
     processor.setStateInformation (state.getData(), (int) state.getSize());
+    waitForScan (processor);
+    while (processor.customIrBox.getSelectedId() == 0)
+        juce::dispatchNextMessageOnSystemQueue (false);
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     for (int channel = 0; channel < 2; ++channel)
@@ -290,7 +295,8 @@ double residentMegabytes()
 // A host restoring a state that names one file of a 10,000-file folder: the
 // call (what the host waits for), and the counters first_block_plays_it (the
 // first block rendered after the call equals that file alone as the
-// cabinet), until_listed_ms (until the list shows the file), and the heap
+// cabinet, as it plays once the list shows it), until_listed_ms (until the
+// list shows the file), and the heap
 // and resident memory over the same processor with an empty folder, after
 // the scan and after a second restore of the same state.
 void BM_ProcessorRestoreInFolderOf10000 (benchmark::State& state)
@@ -311,8 +317,7 @@ void BM_ProcessorRestoreInFolderOf10000 (benchmark::State& state)
     std::vector<float> expected;
     {
         EqAudioProcessor reference;
-        expected = firstBlockAfterRestore (reference, stateNaming (alone.getChildFile (chosen.getFileName()), 1));
-        waitForScan (reference);
+        expected = firstBlockOnceSelected (reference, stateNaming (alone.getChildFile (chosen.getFileName()), 1));
     }
 
     double restoreSeconds = 0.0, untilListedSeconds = 0.0;
