@@ -595,9 +595,9 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
         // The cabinet is kept by its file, so that a restore or a preset finds
         // it wherever the folder lists it then.
-        if (id >= 1 && id <= processor.customImpulseResponseFiles.size())
+        if (const auto file = processor.customImpulseResponseFile (id); file != juce::File())
         {
-            state.setProperty (StateKey::customIr, processor.customImpulseResponseFiles[id - 1].getFullPathName(), nullptr);
+            state.setProperty (StateKey::customIr, file.getFullPathName(), nullptr);
             state.setProperty (StateKey::customIrId, id, nullptr);
         }
 

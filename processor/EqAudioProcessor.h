@@ -167,6 +167,8 @@ public:
     // is first asked for; null for "Off", no selection or an id past the
     // list. Only the few asked for last stay built. Message thread.
     std::shared_ptr<dsp::ImpulseResponse> customImpulseResponse (int id);
+    // The file of custom item id; no file for "Off" or an id past the list.
+    juce::File customImpulseResponseFile (int id) const;
     // itemResponse() for the factory list, customImpulseResponse() for the
     // custom one. Message thread.
     std::shared_ptr<dsp::ImpulseResponse> listItemResponse (const juce::ComboBox& box, int id);
@@ -331,7 +333,6 @@ private:
 
 public:
     ImpulseResponseBank customImpulseResponses; // replaced whole by each scan; built on demand
-    juce::Array<juce::File> customImpulseResponseFiles; // the file of each custom item, in list order
     juce::ComboBox factoryIrBox;
     juce::ComboBox customIrBox;
 
@@ -400,6 +401,7 @@ private:
     // one left, so the audio thread never frees an impulse response.
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> retiredImpulseResponses;
 
+    juce::Array<juce::File> customImpulseResponseFiles; // the file of each custom item, in list order
     // Custom ids whose responses are built, the one asked for last at the end.
     std::vector<int> builtCustomIds;
     // A restore's custom response, read before the folder is rescanned; the

@@ -126,6 +126,11 @@ std::shared_ptr<dsp::ImpulseResponse> EqAudioProcessor::customImpulseResponse (i
     return entry;
 }
 
+juce::File EqAudioProcessor::customImpulseResponseFile (int id) const
+{
+    return id >= 1 && id <= customImpulseResponseFiles.size() ? customImpulseResponseFiles[id - 1] : juce::File();
+}
+
 std::shared_ptr<dsp::ImpulseResponse> EqAudioProcessor::listItemResponse (const juce::ComboBox& box, int id)
 {
     return &box == &customIrBox ? customImpulseResponse (id) : itemResponse (factoryImpulseResponses, id);
