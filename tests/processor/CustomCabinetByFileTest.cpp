@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -183,6 +184,22 @@ TEST_F (CustomCabinetByFile, restoreAndPresetRecallSelectTheChosenFileWhereverTh
             EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::customIr).toString(), charlie.getFullPathName());
         }
     }
+}
+
+TEST_F (CustomCabinetByFile, aRestoreOnAHostsWorkerThreadHandsTheFileOverBeforeItReturns)
+{
+    const auto saved = save();
+    writeOneSampleWav (file ("Alpha Room"), 0.125f);
+    processor = std::make_unique<EqAudioProcessor>();
+
+    std::thread host ([&] { restore (saved); });
+    host.join();
+    EXPECT_TRUE (enabled());
+    EXPECT_FLOAT_EQ (sampleOf (pending()), 0.5f);
+
+    // The list follows once the message thread runs.
+    ASSERT_TRUE (vexmire::test::runMessageLoopUntil ([this] { return processor->customIrBox.getSelectedId() == 3; }));
+    EXPECT_EQ (processor->customImpulseResponse (3), pending());
 }
 
 TEST_F (CustomCabinetByFile, offInEitherListStaysOffWhenTheFolderChanges)
