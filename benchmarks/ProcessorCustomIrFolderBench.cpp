@@ -230,3 +230,153 @@ void BM_ProcessorRestoreNamingCustomIr (benchmark::State& state)
 BENCHMARK (BM_ProcessorRestoreNamingCustomIr)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 } // namespace
+
+namespace
+{
+
+// 10,000 short responses (2000 samples, 48000 Hz, 16 bits): a big collection
+// of single-cabinet captures.
+juce::File makeFolderOf10000Short()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ir-folder-10000");
+    if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFiles) == 10000)
+        return folder;
+
+    folder.deleteRecursively();
+    folder.createDirectory();
+    for (int index = 0; index < 10000; ++index)
+        writeWav (folder.getChildFile ("Short " + juce::String (index).paddedLeft ('0', 5) + ".wav"), 48000, 1, 16, 2000);
+    return folder;
+}
+
+// A state naming file, at custom place id, as the custom list records a choice.
+juce::MemoryBlock stateNaming (const juce::File& file, int id)
+{
+    EqAudioProcessor source;
+    auto& tree = source.parameterState.state;
+    tree.setProperty (StateKey::customIr, file.getFullPathName(), nullptr);
+    tree.setProperty (StateKey::customIrId, id, nullptr);
+    tree.setProperty (StateKey::lastIr, 19 + id, nullptr);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+    return saved;
+}
+
+// The first 512-frame block of a click that processor renders after restoring
+// state, once the custom list shows its selection: the state's cabinet, for
+// certain.
+std::vector<float> firstBlockOnceSelected (EqAudioProcessor& processor, const juce::MemoryBlock& state)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    waitForScan (processor);
+    while (processor.customIrBox.getSelectedId() == 0)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        buffer.setSample (channel, 0, 0.5f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + 512 };
+}
+
+double residentMegabytes()
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+    for (const auto& line : lines)
+        if (line.startsWith ("VmRSS:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
+    return 0.0;
+}
+
+// A host restoring a state that names one file of a 10,000-file folder: the
+// call (what the host waits for), and the counters first_block_plays_it (the
+// first block rendered after the call equals that file alone as the
+// cabinet, as it plays once the list shows it), until_listed_ms (until the
+// list shows the file), and the heap
+// and resident memory over the same processor with an empty folder, after
+// the scan and after a second restore of the same state.
+void BM_ProcessorRestoreInFolderOf10000 (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto folder = makeFolderOf10000Short();
+    const auto chosen = folder.getChildFile ("Short 04321.wav");
+    const auto alone = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ir-folder-alone");
+    alone.deleteRecursively();
+    alone.createDirectory();
+    chosen.copyFileTo (alone.getChildFile (chosen.getFileName()));
+    const auto empty = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ir-folder-empty");
+    empty.deleteRecursively();
+    empty.createDirectory();
+
+    const auto bigState = stateNaming (chosen, 4322);
+    const auto emptyState = stateNaming (empty.getChildFile ("none.wav"), 1);
+    std::vector<float> expected;
+    {
+        EqAudioProcessor reference;
+        expected = firstBlockOnceSelected (reference, stateNaming (alone.getChildFile (chosen.getFileName()), 1));
+    }
+
+    double restoreSeconds = 0.0, untilListedSeconds = 0.0;
+    double heapAfterScan = 0.0, heapAfterSecond = 0.0, residentAfterScan = 0.0, residentAfterSecond = 0.0;
+    bool playsIt = false;
+    int listed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<EqAudioProcessor>();
+        processor->setStateInformation (emptyState.getData(), (int) emptyState.getSize());
+        waitForScan (*processor);
+        const double residentBefore = residentMegabytes();
+        const vexmire::test::HeapCounter heap (vexmire::test::HeapCounter::Scope::wholeProcess);
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        state.ResumeTiming();
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        processor->setStateInformation (bigState.getData(), (int) bigState.getSize());
+        restoreSeconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+        state.PauseTiming();
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel, 0, 0.5f);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        playsIt = std::equal (expected.begin(), expected.end(), buffer.getReadPointer (0));
+
+        waitForScan (*processor);
+        while (processor->customIrBox.getSelectedId() == 0 && juce::Time::getMillisecondCounterHiRes() - start < 120000.0)
+            juce::dispatchNextMessageOnSystemQueue (true);
+        untilListedSeconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        listed = processor->customIrBox.getNumItems();
+        heapAfterScan = (double) heap.bytesHeld();
+        residentAfterScan = residentMegabytes() - residentBefore;
+
+        processor->setStateInformation (bigState.getData(), (int) bigState.getSize());
+        waitForScan (*processor);
+        heapAfterSecond = (double) heap.bytesHeld();
+        residentAfterSecond = residentMegabytes() - residentBefore;
+        processor.reset();
+        state.ResumeTiming();
+    }
+
+    const auto iterations = (double) state.iterations();
+    constexpr double megabyte = 1024.0 * 1024.0;
+    state.counters["restore_call_ms"] = restoreSeconds * 1000.0 / iterations;
+    state.counters["first_block_plays_it"] = playsIt ? 1 : 0;
+    state.counters["until_listed_ms"] = untilListedSeconds * 1000.0 / iterations;
+    state.counters["list_items"] = listed;
+    state.counters["heap_MB_after_scan"] = heapAfterScan / megabyte;
+    state.counters["heap_MB_after_second_restore"] = heapAfterSecond / megabyte;
+    state.counters["rss_MB_after_scan"] = residentAfterScan;
+    state.counters["rss_MB_after_second_restore"] = residentAfterSecond;
+}
+
+BENCHMARK (BM_ProcessorRestoreInFolderOf10000)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+
+} // namespace

@@ -605,7 +605,15 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
         const int id = customIrBox->getSelectedId();
         itemText = customIrBox->getItemText (id - 1);
-        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
+        processor.handOverImpulseResponse (processor.customImpulseResponse (id));
+
+        // The cabinet is kept by its file, so that a restore or a preset finds
+        // it wherever the folder lists it then.
+        if (const auto file = processor.customImpulseResponseFile (id); file != juce::File())
+        {
+            state.setProperty (StateKey::customIr, file.getFullPathName(), nullptr);
+            state.setProperty (StateKey::customIrId, id, nullptr);
+        }
 
         factoryIrBox->setSelectedId (factoryIrBox->getNumItems(), juce::dontSendNotification);
         state.setProperty (StateKey::lastIr, customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
@@ -725,9 +733,9 @@ void CentralComponents::selectChosenImpulseResponse (const juce::File& chosen)
         customIrBox->setSelectedId (id, juce::sendNotificationAsync);
 
         // The bank's own response of this file, built from the same path at
-        // 48000 Hz and already sized for the audio thread's blocks; the change
-        // handler hands it over again.
-        processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.customImpulseResponses, id));
+        // 48000 Hz and sized for the audio thread's blocks; the change handler
+        // hands the same one over again.
+        processor.handOverImpulseResponse (processor.customImpulseResponse (id));
 
         parameterState.state.setProperty (StateKey::customIr, chosen.getFullPathName(), nullptr);
         break;

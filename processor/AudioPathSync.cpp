@@ -25,7 +25,10 @@ void EqAudioProcessor::syncListsWithState()
     const bool customItem = (int) parameterState.state.getProperty (StateKey::lastIr, 0) > factoryIrBox.getNumItems();
     if (customItem)
     {
-        afterCustomIrScan ([this] { syncImpulseResponseWithState(); });
+        afterCustomIrScan ([this] {
+            const auto lastIr = (int) parameterState.state.getProperty (StateKey::lastIr, 0);
+            selectCustomImpulseResponseOfState (lastIr - factoryIrBox.getNumItems());
+        });
         return;
     }
     afterCustomIrScan ({});
@@ -41,5 +44,5 @@ void EqAudioProcessor::syncImpulseResponseWithState()
     const auto idBefore = box.getSelectedId();
     box.setSelectedId (lastIr <= factoryItems ? lastIr : lastIr - factoryItems, juce::sendNotificationAsync);
     if (! listHandlerTakesOver (box, idBefore))
-        handOverImpulseResponse (itemResponse (bankOf (box), box.getSelectedId()));
+        handOverImpulseResponse (listItemResponse (box, box.getSelectedId()));
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-CustomIrScanner::CustomIrScanner (ResponseBuilder buildResponse_, Installer install_, juce::CriticalSection& deliveryLock_)
-    : juce::Thread ("Custom IR scan"), buildResponse (std::move (buildResponse_)), install (std::move (install_)), deliveryLock (deliveryLock_)
+CustomIrScanner::CustomIrScanner (Installer install_, juce::CriticalSection& deliveryLock_)
+    : juce::Thread ("Custom IR scan"), install (std::move (install_)), deliveryLock (deliveryLock_)
 {
 }
 
@@ -13,7 +13,7 @@ CustomIrScanner::~CustomIrScanner()
 {
     {
         const juce::ScopedLock scoped (lock);
-        ++latestGeneration; // the running scan stops after its current file
+        ++latestGeneration; // the running scan is dropped when it ends
         request.reset();
     }
     signalThreadShouldExit();
@@ -58,9 +58,7 @@ bool CustomIrScanner::isScanning() const
     return scanning;
 }
 
-CustomIrBank CustomIrScanner::readFolder (const juce::File& folder,
-                                          const ResponseBuilder& buildResponse,
-                                          const std::function<bool()>& keepGoing)
+CustomIrBank CustomIrScanner::readFolder (const juce::File& folder)
 {
     // JUCE's wildcards are case-sensitive on Linux, so the extension is
     // compared here instead.
@@ -69,15 +67,20 @@ CustomIrBank CustomIrScanner::readFolder (const juce::File& folder,
     std::sort (files.begin(), files.end(), EqAudioProcessor::compareFileBaseNames);
 
     CustomIrBank bank;
-    bank.responses.reserve ((size_t) files.size());
+    bank.names.ensureStorageAllocated (files.size());
     for (const auto& file : files)
-    {
-        if (! keepGoing())
-            break;
         bank.names.add (file.getFileNameWithoutExtension());
-        bank.responses.push_back (buildResponse (file));
-    }
+    bank.files = std::move (files);
     return bank;
+}
+
+int CustomIrScanner::countFiles (const juce::File& folder)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (entry.getFile().hasFileExtension (".wav"))
+            ++count;
+    return count;
 }
 
 void CustomIrScanner::run()
@@ -97,13 +100,7 @@ void CustomIrScanner::run()
         }
 
         const auto generation = next->generation;
-        const auto isLatest = [this, generation] {
-            const juce::ScopedLock scoped (lock);
-            return generation == latestGeneration;
-        };
-        const auto keepGoing = [this, &isLatest] { return ! threadShouldExit() && isLatest(); };
-
-        auto bank = readFolder (next->folder, buildResponse, keepGoing);
+        auto bank = readFolder (next->folder);
         {
             const juce::ScopedLock scoped (lock);
             if (generation != latestGeneration)

@@ -3,22 +3,20 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
-#include "dsp/ImpulseResponse.h"
-
 #include <functional>
-#include <memory>
 #include <optional>
-#include <vector>
 
-// The custom impulse-response bank of one folder as a scan leaves it: each
-// listed file's name without extension and its response, in list order.
+// The custom impulse-response list of one folder as a scan leaves it: each
+// listed file and its name without extension, in list order. The responses
+// are built from the files when they are first selected, so that a folder of
+// thousands costs little more than their names.
 struct CustomIrBank
 {
     juce::StringArray names;
-    std::vector<std::shared_ptr<dsp::ImpulseResponse>> responses;
+    juce::Array<juce::File> files;
 };
 
-// Reads custom impulse-response folders on a worker thread of its own and
+// Lists custom impulse-response folders on a worker thread of its own and
 // hands each finished bank to the message thread, so that neither the editor
 // nor the host waits on a folder.
 //
@@ -26,17 +24,15 @@ struct CustomIrBank
 // supersedes it, and the earlier bank is dropped unseen. For the latest one,
 // on the message thread and holding the owner's delivery lock, the installer
 // receives the bank and then the scan's completion runs. Destroying the
-// scanner stops the worker, which finishes at most the file it is reading,
+// scanner stops the worker, which finishes at most the listing it is making,
 // and drops whatever was not delivered.
 class CustomIrScanner : private juce::Thread, private juce::AsyncUpdater
 {
 public:
-    // Builds the response of one listed file (worker thread).
-    using ResponseBuilder = std::function<std::shared_ptr<dsp::ImpulseResponse> (const juce::File&)>;
     // Takes a finished bank over (message thread).
     using Installer = std::function<void (CustomIrBank&&)>;
 
-    CustomIrScanner (ResponseBuilder buildResponse, Installer install, juce::CriticalSection& deliveryLock);
+    CustomIrScanner (Installer install, juce::CriticalSection& deliveryLock);
     ~CustomIrScanner() override;
 
     // Message thread. Starts scanning folder and returns at once; onScanned
@@ -53,11 +49,10 @@ public:
 
     // The worker's part, also usable on its own: the folder's files whose
     // extension is ".wav" in any letter case (files only, not recursive),
-    // sorted by EqAudioProcessor::compareFileBaseNames, each built. Stops
-    // early, with an incomplete bank, once keepGoing answers false.
-    static CustomIrBank readFolder (const juce::File& folder,
-                                    const ResponseBuilder& buildResponse,
-                                    const std::function<bool()>& keepGoing);
+    // sorted by EqAudioProcessor::compareFileBaseNames.
+    static CustomIrBank readFolder (const juce::File& folder);
+    // How many files readFolder() would list, without their names or order.
+    static int countFiles (const juce::File& folder);
 
 private:
     void run() override;
@@ -75,7 +70,6 @@ private:
         juce::uint64 generation = 0;
     };
 
-    const ResponseBuilder buildResponse;
     const Installer install;
     juce::CriticalSection& deliveryLock;
 

@@ -20,10 +20,7 @@ EqAudioProcessor::EqAudioProcessor()
       parameterState (*this, nullptr, StateKey::treeType, buildParameterLayout()),
       lastTouchedIrBox (&factoryIrBox),
       workBuffers { makeZeroBlock(), makeZeroBlock(), makeZeroBlock() },
-      customIrScanner (
-          &EqAudioProcessor::buildCustomImpulseResponse,
-          [this] (CustomIrBank&& bank) { installCustomIrBank (std::move (bank)); },
-          stateLock)
+      customIrScanner ([this] (CustomIrBank&& bank) { installCustomIrBank (std::move (bank)); }, stateLock)
 {
     auto& tree = parameterState.state;
     tree.setProperty (StateKey::presetName, "", nullptr);

@@ -142,7 +142,7 @@ public:
     static bool compareFileBaseNames (const juce::File& a, const juce::File& b);
     // Starts rebuilding the custom bank and customIrBox from folder's files
     // whose extension is ".wav" in any letter case (not recursive) and returns
-    // at once: the files are read on a worker thread. When the bank is
+    // at once: the folder is listed on a worker thread. When the list is
     // complete, on the message thread, customImpulseResponses and the items of
     // customIrBox are replaced together (no change notification, nothing
     // selected), then onScanned runs. Until then both keep what they held.
@@ -157,15 +157,55 @@ public:
     // True from scanCustomIrFolder() until the latest scan's bank is in and its
     // onScanned has been called. Tests wait for it by running the message loop.
     bool isCustomIrScanPending() const;
-    // The message-thread half of a scan: the bank and the list items.
+    // The message-thread half of a scan: the files, the list items and an
+    // empty bank entry for each.
     void installCustomIrBank (CustomIrBank&& bank);
     // One custom response from its file at 48000 Hz, ready for the audio
     // thread. Any thread.
     static std::shared_ptr<dsp::ImpulseResponse> buildCustomImpulseResponse (const juce::File& file);
+    // The response of custom item id (1-based), built from its file when it
+    // is first asked for; null for "Off", no selection or an id past the
+    // list. Only the few asked for last stay built. Message thread.
+    std::shared_ptr<dsp::ImpulseResponse> customImpulseResponse (int id);
+    // The file of custom item id; no file for "Off" or an id past the list.
+    juce::File customImpulseResponseFile (int id) const;
+    // itemResponse() for the factory list, customImpulseResponse() for the
+    // custom one. Message thread.
+    std::shared_ptr<dsp::ImpulseResponse> listItemResponse (const juce::ComboBox& box, int id);
     // Re-selects an impulse response from a preset's "irOption" and
-    // "customIROption", with an asynchronous change notification; a custom
-    // one once its folder has been rescanned.
+    // "customIROption", with an asynchronous change notification. A custom
+    // one is the file that "customIR" names, wherever the rescanned folder
+    // now lists it: it plays at once, and is selected once the folder has
+    // been rescanned.
     void restoreIrSelection (int irOption, int customIROption);
+
+    // The custom cabinet of the state, as a custom id stored beside "customIR"
+    // ("lastIR" - 19 in a host state, "customIROption" in a preset) names it.
+    struct CustomIrChoice
+    {
+        enum class Kind
+        {
+            nothing, // no item was selected
+            off, // the list's "Off", or a factory response was chosen after it
+            file, // the file "customIR" names
+            missing, // that file no longer exists: no cabinet
+        };
+        Kind kind = Kind::nothing;
+        juce::File file;
+    };
+    // listedFiles: how many files the folder lists now, -1 when unknown
+    // (then the folder is counted if a state of an older version needs it).
+    // Any thread (holding stateLock).
+    CustomIrChoice customIrChoiceOfState (int storedCustomId, int listedFiles) const;
+    // "(missing) " and the file's name without extension.
+    static juce::String missingCustomIrText (const juce::File& file);
+    // The custom part of a restore, before it returns: the chosen file is read
+    // and handed over now, the folder is rescanned later. Any thread (holding
+    // stateLock).
+    void handOverCustomImpulseResponseOfState();
+    // Selects the custom item that the state names in the rescanned list, or
+    // shows the missing file's name in it, with the stage off. Message thread.
+    void selectCustomImpulseResponseOfState (int storedCustomId);
 
     // Selects factory id in factoryIrBox with an asynchronous notification, as
     // the large knob does while it edits "ir selection". When the list has a
@@ -292,7 +332,7 @@ private:
     std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
 
 public:
-    ImpulseResponseBank customImpulseResponses; // replaced whole by each scan
+    ImpulseResponseBank customImpulseResponses; // replaced whole by each scan; built on demand
     juce::ComboBox factoryIrBox;
     juce::ComboBox customIrBox;
 
@@ -360,6 +400,20 @@ private:
     // hold. The message thread keeps a reference to each until it is the only
     // one left, so the audio thread never frees an impulse response.
     std::vector<std::shared_ptr<dsp::ImpulseResponse>> retiredImpulseResponses;
+
+    juce::Array<juce::File> customImpulseResponseFiles; // the file of each custom item, in list order
+    // Custom ids whose responses are built, the one asked for last at the end.
+    std::vector<int> builtCustomIds;
+    // A restore's custom response, read before the folder is rescanned; the
+    // rescanned bank takes it as its file's entry. Holding stateLock.
+    struct RestoredCustomResponse
+    {
+        juce::File file;
+        std::shared_ptr<dsp::ImpulseResponse> response;
+    } restoredCustomResponse;
+    // Keeps response in retiredImpulseResponses until the audio thread lets
+    // go, and frees the retired ones nothing else refers to. Holding stateLock.
+    void retireImpulseResponse (std::shared_ptr<dsp::ImpulseResponse> response);
 
 public:
     // Moves the custom bank into retiredImpulseResponses and frees the retired

@@ -118,6 +118,8 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // or without an editor. The model and the tone at once, so that a host
     // may bounce straight away.
     syncModelAndToneWithState();
+    // A custom cabinet too, read from its file now; its list follows the rescan.
+    handOverCustomImpulseResponseOfState();
 
     if (onMessageThread())
     {

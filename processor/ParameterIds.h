@@ -59,6 +59,9 @@ inline constexpr const char* savedButton = "savedButton";
 inline constexpr const char* firstLoad = "firstLoad";
 inline constexpr const char* customIr = "customIR";
 inline constexpr const char* lastIr = "lastIR";
+// The custom item id that the file of "customIR" had when it was selected: a
+// stored custom id equal to it names that file, whatever the folder lists now.
+inline constexpr const char* customIrId = "customIRId";
 
 // The names of preset slots 1 to 5, at index slot - 1.
 inline constexpr int presetSlotCount = 5;

@@ -101,10 +101,10 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
     EXPECT_FALSE ((bool) processor->parameterState.state.getProperty (StateKey::lastTouchedDropdown));
     EXPECT_EQ (processor->lastTouchedIrBox, &processor->customIrBox);
     ASSERT_EQ (processor->customImpulseResponses.size(), 4u);
-    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->customImpulseResponses[2]);
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->customImpulseResponse (3));
     EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
-    EXPECT_FALSE (processor->customImpulseResponses[2]->getTaps().empty());
-    EXPECT_TRUE (processor->customImpulseResponses[1]->getTaps().empty()) << "the broken file is listed without taps";
+    EXPECT_FALSE (processor->customImpulseResponse (3)->getTaps().empty());
+    EXPECT_TRUE (processor->customImpulseResponse (2)->getTaps().empty()) << "the broken file is listed without taps";
     EXPECT_EQ (surface->knobNameLabel.getText(), "Cab");
 }
 
@@ -136,7 +136,7 @@ TEST_F (ImpulseResponseControls, theAudioPathPlaysThroughTheChosenFileAndSilence
 
     chooseCustomFile ("Cab.wav", 5);
     const auto throughCab = renderPeak();
-    EXPECT_EQ (ProcessorInternals::cabinet (*processor).activeImpulseResponse, processor->customImpulseResponses[2]);
+    EXPECT_EQ (ProcessorInternals::cabinet (*processor).activeImpulseResponse, processor->customImpulseResponse (3));
     EXPECT_GT (throughCab, 1.0e-4f);
 
     processor->customIrBox.setSelectedId (2, juce::sendNotificationAsync);
@@ -228,6 +228,52 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
     runPollsAndPendingMessages();
     EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->factoryImpulseResponses[1]);
     EXPECT_EQ (surface->knobNameLabel.getText(), "Vexmire 1");
+}
+
+TEST_F (ImpulseResponseControls, aPickInTheListIsKeptByItsFileAndComesBackWhereverTheFolderListsIt)
+{
+    writeFolder();
+    chooseCustomFile ("Cab.wav", 5);
+    processor->customIrBox.setSelectedId (4, juce::sendNotificationAsync);
+    runPollsAndPendingMessages();
+    EXPECT_EQ (stateProperty (StateKey::customIr), folder.getChildFile ("Zed.wav").getFullPathName());
+    EXPECT_EQ ((int) processor->parameterState.state.getProperty (StateKey::customIrId), 4);
+    EXPECT_EQ (lastIr(), 23);
+
+    // A preset recalled through the open editor after a file came before Zed,
+    // and after Zed itself went.
+    auto& state = processor->parameterState.state;
+    state.setProperty (StateKey::irOption, factoryOff, nullptr);
+    state.setProperty (StateKey::customIrOption, 4, nullptr);
+    processor->presetManager->writePresetFile ("Zed By File");
+    const juce::ScopeGuard removePreset { [this] { processor->presetManager->removePresetFile ("Zed By File"); } };
+    const auto recall = [this] {
+        processor->presetManager->applyPresetFile ("Zed By File");
+        processor->restoreIrSelection (factoryOff, 4);
+        ASSERT_TRUE (runUntil ([this] { return ! processor->isCustomIrScanPending(); }));
+        runPollsAndPendingMessages();
+    };
+
+    writeImpulseResponse ("Aaron.wav", 300);
+    processor->factoryIrBox.setSelectedId (2, juce::sendNotificationAsync);
+    runPollsAndPendingMessages();
+    recall();
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 5);
+    EXPECT_EQ (processor->customIrBox.getText(), "Zed");
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), processor->customImpulseResponse (5));
+    EXPECT_TRUE (ProcessorInternals::irEnabled (*processor).load());
+    EXPECT_EQ (lastIr(), 24);
+
+    folder.getChildFile ("Zed.wav").deleteFile();
+    processor->factoryIrBox.setSelectedId (2, juce::sendNotificationAsync);
+    runPollsAndPendingMessages();
+    recall();
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
+    EXPECT_EQ (processor->customIrBox.getText(), "(missing) Zed");
+    EXPECT_FALSE (ProcessorInternals::irEnabled (*processor).load());
+    EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), nullptr);
+    EXPECT_EQ (stateProperty (StateKey::customIr), folder.getChildFile ("Zed.wav").getFullPathName())
+        << "a later save still names the file";
 }
 
 struct StepCase

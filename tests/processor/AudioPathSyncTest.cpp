@@ -219,7 +219,7 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
         bool enabled;
     } cases[] = {
         { 7, 6, -1, true },
-        { 21, -1, 1, true },
+        { 21, -1, 0, true }, // the file that "customIR" names
         { 19, -2, -1, false },
         { 0, -2, -1, false },
     };
@@ -236,11 +236,17 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
         EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[34]);
         expectGains ({ 3.0f, 6.0f, -4.0f });
 
-        // A custom response comes once the folder has been read again.
+        // A custom response too, read from its file; its list comes once the
+        // folder has been read again, with the same response at its item.
+        const auto handedOver = ProcessorInternals::pendingImpulseResponse (*processor).peek();
         if (entry.customIndex >= 0)
+        {
+            EXPECT_NE (handedOver, nullptr);
             ASSERT_TRUE (waitForCustomIrScan());
+            EXPECT_EQ (processor->customImpulseResponse (entry.customIndex + 1), handedOver);
+        }
         const auto expected = entry.factoryIndex >= 0  ? processor->factoryImpulseResponses[(size_t) entry.factoryIndex]
-                              : entry.customIndex >= 0 ? processor->customImpulseResponses[(size_t) entry.customIndex]
+                              : entry.customIndex >= 0 ? processor->customImpulseResponse (entry.customIndex + 1)
                                                        : nullptr;
         EXPECT_EQ (ProcessorInternals::pendingImpulseResponse (*processor).peek(), expected);
         EXPECT_EQ (ProcessorInternals::irEnabled (*processor).load(), entry.enabled);

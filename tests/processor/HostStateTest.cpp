@@ -187,7 +187,14 @@ TEST_F (HostStateTest, lastImpulseResponseIsReselectedInItsList)
         const char* lastIr; // nullptr: absent
         int factoryId;
         int customId;
-    } cases[] = { { "22", 0, 3 }, { "19", 19, 0 }, { "7", 7, 0 }, { nullptr, 0, 0 } };
+    } cases[] = {
+        // A custom place selects the file that "customIR" names, A.wav, and
+        // the factory list shows "Off", as the custom list's handler leaves it.
+        { "22", 19, 1 },
+        { "19", 19, 0 },
+        { "7", 7, 0 },
+        { nullptr, 0, 0 },
+    };
 
     for (const auto& entry : cases)
     {
@@ -207,7 +214,7 @@ TEST_F (HostStateTest, lastImpulseResponseIsReselectedInItsList)
         EXPECT_EQ (processor->factoryIrBox.getSelectedId(), entry.factoryId) << (entry.lastIr ? entry.lastIr : "absent");
         EXPECT_EQ (processor->customIrBox.getSelectedId(), entry.customId) << (entry.lastIr ? entry.lastIr : "absent");
         runPollsAndPendingMessages();
-        EXPECT_EQ (factoryChanges, entry.factoryId != 0 ? 1 : 0) << (entry.lastIr ? entry.lastIr : "absent");
+        EXPECT_EQ (factoryChanges, entry.factoryId != 0 && entry.customId == 0 ? 1 : 0) << (entry.lastIr ? entry.lastIr : "absent");
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,8 +161,8 @@ TEST_F (ImpulseResponseBanksTest, customScanListsWavFilesByBaseNameThenOff)
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "Off=3" }));
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
     ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
-    EXPECT_NEAR (processor->customImpulseResponses[0]->getTaps().back(), impulseResponseGain * 0.5f, 1.0e-4f);
-    EXPECT_NEAR (processor->customImpulseResponses[1]->getTaps().back(), impulseResponseGain * -0.25f, 1.0e-4f);
+    EXPECT_NEAR (processor->customImpulseResponse (1)->getTaps().back(), impulseResponseGain * 0.5f, 1.0e-4f);
+    EXPECT_NEAR (processor->customImpulseResponse (2)->getTaps().back(), impulseResponseGain * -0.25f, 1.0e-4f);
 
     runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 0);
@@ -188,8 +190,8 @@ TEST_F (ImpulseResponseBanksTest, unreadableWavFileKeepsItsItemWithAResponseWith
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "broken=1", "good=2", "Off=3" }));
     ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
-    EXPECT_TRUE (processor->customImpulseResponses[0]->getTaps().empty());
-    EXPECT_FALSE (processor->customImpulseResponses[1]->getTaps().empty());
+    EXPECT_TRUE (processor->customImpulseResponse (1)->getTaps().empty());
+    EXPECT_FALSE (processor->customImpulseResponse (2)->getTaps().empty());
 }
 
 TEST_F (ImpulseResponseBanksTest, customScanMatchesTheWavExtensionInAnyLetterCase)
@@ -204,8 +206,8 @@ TEST_F (ImpulseResponseBanksTest, customScanMatchesTheWavExtensionInAnyLetterCas
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "lower=1", "mixed=2", "upper=3", "Off=4" }));
     ASSERT_EQ (processor->customImpulseResponses.size(), 3u);
-    for (const auto& response : processor->customImpulseResponses)
-        EXPECT_EQ (response->getTaps().size(), 1u);
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ (processor->customImpulseResponse (id)->getTaps().size(), 1u);
 }
 
 TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAndDoNotBlockTheScan)
@@ -228,12 +230,44 @@ TEST_F (ImpulseResponseBanksTest, specialFilesInTheFolderAreListedWithoutTapsAnd
 
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "good=1", "pipe=2", "x=3", "Off=4" }));
     ASSERT_EQ (processor->customImpulseResponses.size(), 3u);
-    EXPECT_FALSE (processor->customImpulseResponses[0]->getTaps().empty());
-    for (size_t index : { 1u, 2u })
+    EXPECT_FALSE (processor->customImpulseResponse (1)->getTaps().empty());
+    for (int id : { 2, 3 })
     {
-        EXPECT_TRUE (processor->customImpulseResponses[index]->getTaps().empty());
-        EXPECT_EQ (processor->customImpulseResponses[index]->getLoadStatus(), 1); // could not be opened
+        EXPECT_TRUE (processor->customImpulseResponse (id)->getTaps().empty());
+        EXPECT_EQ (processor->customImpulseResponse (id)->getLoadStatus(), 1); // could not be opened
     }
+}
+
+TEST_F (ImpulseResponseBanksTest, responsesAreBuiltWhenFirstAskedForAndOnlyTheLastFewStayBuilt)
+{
+    for (int index = 0; index < 12; ++index)
+        writeWav (temporary.folder.getChildFile ("cab" + juce::String (index).paddedLeft ('0', 2) + ".wav"),
+                  { 0.05f * (float) (index + 1) });
+    processor->scanCustomIrFolder (temporary.folder);
+    ASSERT_TRUE (waitForCustomIrScan());
+    const auto built = [this] {
+        return std::count_if (processor->customImpulseResponses.begin(), processor->customImpulseResponses.end(),
+                              [] (const auto& response) { return response != nullptr; });
+    };
+    EXPECT_EQ (built(), 0) << "a scan lists the files and reads none";
+
+    // A walk through the list, each one played by the audio thread.
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    for (int id = 1; id <= 12; ++id)
+    {
+        const auto response = processor->customImpulseResponse (id);
+        ASSERT_NE (response, nullptr);
+        EXPECT_NEAR (response->getTaps().back(), impulseResponseGain * 0.05f * (float) id, 1.0e-4f);
+        EXPECT_EQ (processor->customImpulseResponse (id), response) << "asked again, the same one";
+        processor->handOverImpulseResponse (response);
+        processor->processBlock (block, midi);
+    }
+    EXPECT_EQ (built(), 4);
+    // What the audio thread let go of is freed on the way, not kept.
+    EXPECT_LE (ProcessorInternals::retiredImpulseResponses (*processor).size(), 2u);
+    processor->releaseResources();
 }
 
 TEST_F (ImpulseResponseBanksTest, scanKeepsTheOldBankUntilTheNewOneArrivesThenRunsItsCompletion)
@@ -318,15 +352,15 @@ TEST_F (ImpulseResponseBanksTest, rescanGivesEqualListsAndNewResponses)
     processor->scanCustomIrFolder (temporary.folder);
     ASSERT_TRUE (waitForCustomIrScan());
     const auto firstItems = itemTexts (processor->customIrBox);
-    const auto firstBank = processor->customImpulseResponses;
+    const auto firstResponses = std::vector { processor->customImpulseResponse (1), processor->customImpulseResponse (2) };
 
     processor->scanCustomIrFolder (temporary.folder);
     ASSERT_TRUE (waitForCustomIrScan());
 
     EXPECT_EQ (itemTexts (processor->customIrBox), firstItems);
-    ASSERT_EQ (processor->customImpulseResponses.size(), firstBank.size());
-    for (size_t index = 0; index < firstBank.size(); ++index)
-        EXPECT_NE (processor->customImpulseResponses[index], firstBank[index]);
+    ASSERT_EQ (processor->customImpulseResponses.size(), 2u);
+    for (int id = 1; id <= 2; ++id)
+        EXPECT_NE (processor->customImpulseResponse (id), firstResponses[(size_t) id - 1]);
 }
 
 TEST_F (ImpulseResponseBanksTest, restoringAFactoryOptionSelectsItAsynchronously)
@@ -361,13 +395,16 @@ TEST_F (ImpulseResponseBanksTest, restoringACustomOptionRescansTheChosenFilesFol
     setCustomIr (chosen.getFullPathName());
 
     processor->restoreIrSelection (19, 2);
-    // The folder is read on the worker: until its bank arrives, nothing changes.
+    // The folder is read on the worker: until its bank arrives, the list does
+    // not change.
     EXPECT_EQ (processor->customIrBox.getNumItems(), 0);
     EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
     ASSERT_TRUE (waitForCustomIrScan());
 
+    // The file that "customIR" names, not the stored place of a preset
+    // saved before the place was kept beside it.
     EXPECT_EQ (itemTexts (processor->customIrBox), juce::StringArray ({ "A=1", "b=2", "c=3", "Off=4" }));
-    EXPECT_EQ (processor->customIrBox.getSelectedId(), 2);
+    EXPECT_EQ (processor->customIrBox.getSelectedId(), 1);
     EXPECT_EQ (processor->customImpulseResponses.size(), 3u);
     runPollsAndPendingMessages();
     EXPECT_EQ (customChanges, 1);

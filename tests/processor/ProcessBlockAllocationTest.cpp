@@ -70,7 +70,7 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
     }
 }
 
-TEST_F (ProcessBlockAllocationTest, customResponseBuiltByTheScanIsReadyForTheLongestBlock)
+TEST_F (ProcessBlockAllocationTest, customResponseBuiltWhenSelectedIsReadyForTheLongestBlock)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("alloc", "");
     folder.createDirectory();
@@ -86,12 +86,12 @@ TEST_F (ProcessBlockAllocationTest, customResponseBuiltByTheScanIsReadyForTheLon
     }
     processor->scanCustomIrFolder (folder);
     ASSERT_TRUE (waitForCustomIrScan());
-    folder.deleteRecursively();
     ASSERT_EQ (processor->customImpulseResponses.size(), 1u);
-    ASSERT_EQ (processor->customImpulseResponses[0]->getTaps().size(), 8192u);
+    ASSERT_EQ (processor->customImpulseResponse (1)->getTaps().size(), 8192u);
+    folder.deleteRecursively();
 
     processor->prepareToPlay (48000.0, 8192);
-    ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->customImpulseResponses[0]);
+    ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->customImpulseResponse (1));
     ProcessorInternals::irEnabled (*processor).store (true);
 
     EXPECT_EQ (heapOperationsOfBlocks (3, 8192), 0u);
