@@ -338,7 +338,11 @@ TEST_F (Vst3RuleBreakingHostTest, aNewRateWhileActiveTakesEffectWithItsLatency)
 
         // Against the rules: a new rate while active.
         if (host.setupProcessing (rates[(size_t) to]) != Steinberg::kResultOk)
-            continue; // refused: the old set-up stays, as the host was told
+        {
+            // Refused: the old set-up stays, as the host was told.
+            EXPECT_EQ (host.latency(), steady[(size_t) from].latency);
+            continue;
+        }
 
         EXPECT_EQ (host.latency(), steady[(size_t) to].latency);
         const auto settleBlocks = (int) (settleSeconds * rates[(size_t) to]) / blockFrames + 1;
