@@ -459,6 +459,10 @@ private:
     PostedTask restoreFollowUp { [this] { followRestoredState(); } };
     PostedTask saveFollowUp { [this] { followOffThreadSave(); } };
 
+    // prepareToPlay()'s set-up of the chain, under the callback lock; answers
+    // the latency to report.
+    int prepareChain (double sampleRate, int maximumExpectedSamplesPerBlock);
+
     // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& blockParameters);
 

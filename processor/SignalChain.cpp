@@ -5,6 +5,20 @@
 
 void EqAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Some hosts prepare from another thread while a block is being processed:
+    // the block runs under the callback lock, so the set-up waits for it, and
+    // the next block meets the chain whole. The host hears of the latency
+    // after, with the lock released, as it may call back from that notice.
+    int latencyFrames = 0;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        latencyFrames = prepareChain (sampleRate, maximumExpectedSamplesPerBlock);
+    }
+    setLatencySamples (latencyFrames);
+}
+
+int EqAudioProcessor::prepareChain (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
     // A host that sends more than it announced gets its block in slices of the
     // announced size, so that it sounds as the blocks it prepared for would.
     sliceLength = maximumExpectedSamplesPerBlock > 0 ? std::min (maximumExpectedSamplesPerBlock, maxBlockSize) : maxBlockSize;
@@ -14,7 +28,6 @@ void EqAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     // the host is told the pair's delay, and nothing of the chain's own.
     chainRateConversion.prepare (sampleRate, SignalChainConstants::chainSampleRate, maxBlockSize);
     const auto chainRate = chainRateConversion.isActive() ? SignalChainConstants::chainSampleRate : sampleRate;
-    setLatencySamples (chainRateConversion.latencyFrames());
 
     // Every stage is prepared for the longest slice the work buffers hold,
     // whatever the host announced.
@@ -28,8 +41,11 @@ void EqAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     outputGainStage.prepare (chainRate, maxBlockSize);
     fadeInStage.prepare (chainRate, maxBlockSize);
     outputMeterStage.prepare (chainRate, maxBlockSize);
+    return chainRateConversion.latencyFrames();
 }
 
+// Nothing is freed: a host that processes after it (against the rules) still
+// meets a prepared chain.
 void EqAudioProcessor::releaseResources() {}
 
 void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
