@@ -35,7 +35,6 @@ EqAudioProcessor::EqAudioProcessor()
     ampModels.resize ((size_t) modelCount);
     loadAmpModelBank();
 
-    pendingAmpModel.handOver (ampModels.front());
     ampModelStage.previousAmpModel = ampModels.front();
 
     factoryImpulseResponses.resize ((size_t) factoryImpulseResponseCount);
@@ -47,9 +46,6 @@ EqAudioProcessor::EqAudioProcessor()
     fillFactoryIrBox();
 
     installFactoryPresets();
-
-    parameterFollower.adoptCurrentValues();
-    parameterFollower.start();
 
     constructedState = parameterState.state;
 }

@@ -1,0 +1,248 @@
+#include "HostedBundleTest.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include "processor/EqAudioProcessor.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr int blockSize = 512;
+constexpr int channelCount = 2;
+
+// The host's names and ranges of the parameters the sessions automate.
+struct Range
+{
+    const char* name;
+    float minimum, maximum;
+};
+constexpr Range ranges[] = {
+    { "Input Gain", -20.0f, 20.0f },
+    { "Output Gain", -20.0f, 20.0f },
+    { "Presence", -6.0f, 6.0f },
+    { "Thickness", -6.0f, 6.0f },
+    { "Reverb", 0.0f, 1.0f },
+    { "Amp Gain", 1.0f, 10.0f },
+    { "Is Amp 1", 0.0f, 1.0f },
+    { "IR Selection", 0.0f, 15.0f },
+    { "Noise Gate", -100.0f, 0.0f },
+};
+
+float normalised (const juce::String& name, float value)
+{
+    for (const auto& range : ranges)
+        if (name == range.name)
+            return (value - range.minimum) / (range.maximum - range.minimum);
+    throw std::runtime_error (("no range for " + name).toStdString());
+}
+
+juce::AudioProcessorParameter& parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* candidate : processor.getParameters())
+        if (candidate->getName (100) == name)
+            return *candidate;
+    throw std::runtime_error (("no parameter " + name).toStdString());
+}
+
+// One automation point: from block on, the parameter holds value (in its units).
+struct Point
+{
+    int block;
+    const char* name;
+    float value;
+};
+
+// A session with automation on every parameter that shapes the sound: both
+// amps and gain steps, all 16 cabinets the parameter names, the tone, the
+// gate, the reverb and both gains.
+std::vector<Point> sessionAutomation()
+{
+    std::vector<Point> points {
+        { 6, "Amp Gain", 3.0f },
+        { 20, "Is Amp 1", 0.0f },
+        { 33, "Amp Gain", 7.5f },
+        { 47, "Is Amp 1", 1.0f },
+        { 61, "Amp Gain", 5.5f },
+        { 52, "Thickness", 4.0f },
+        { 150, "Thickness", -3.0f },
+        { 71, "Presence", -5.0f },
+        { 170, "Presence", 3.5f },
+        { 90, "Noise Gate", -50.0f },
+        { 200, "Noise Gate", -100.0f },
+        { 100, "Reverb", 0.5f },
+        { 190, "Reverb", 0.0f },
+        { 120, "Input Gain", 6.0f },
+        { 130, "Output Gain", -6.0f },
+    };
+    for (int cabinet = 1; cabinet <= 16; ++cabinet)
+        points.push_back ({ 3 + 13 * cabinet, "IR Selection", (float) (cabinet % 16) });
+    return points;
+}
+
+constexpr int sessionBlocks = 3 + 13 * 16 + 20;
+
+// Plucks of an A2 string every quarter second, so that every point falls on sound.
+juce::AudioBuffer<float> sessionInput (double sampleRate)
+{
+    const int length = sessionBlocks * blockSize;
+    juce::AudioBuffer<float> input (channelCount, length);
+    const auto pluckLength = (int) (sampleRate / 4.0);
+    for (int frame = 0; frame < length; ++frame)
+    {
+        const auto time = (double) (frame % pluckLength) / sampleRate;
+        double sample = 0.0;
+        for (int harmonic = 1; harmonic <= 6; ++harmonic)
+            sample += std::exp (-time * (3.0 + 2.0 * harmonic)) / harmonic
+                      * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * harmonic * time);
+        for (int channel = 0; channel < channelCount; ++channel)
+            input.setSample (channel, frame, (float) (0.3 * sample));
+    }
+    return input;
+}
+
+// Renders the session through processor block by block, the automation
+// points of each block set before it, as a host's parameter changes; after
+// each block, afterBlock (block) runs.
+std::vector<float> renderSession (juce::AudioProcessor& processor,
+                                  const std::vector<Point>& points,
+                                  const std::function<void (int)>& afterBlock = {})
+{
+    const auto input = sessionInput (48000.0);
+    std::vector<float> output;
+    output.reserve ((size_t) (input.getNumSamples() * channelCount));
+    juce::AudioBuffer<float> block (channelCount, blockSize);
+    juce::MidiBuffer midi;
+    for (int index = 0; index < sessionBlocks; ++index)
+    {
+        for (const auto& point : points)
+            if (point.block == index)
+                parameterNamed (processor, point.name).setValueNotifyingHost (normalised (point.name, point.value));
+
+        for (int channel = 0; channel < channelCount; ++channel)
+            block.copyFrom (channel, 0, input, channel, index * blockSize, blockSize);
+        processor.processBlock (block, midi);
+        for (int channel = 0; channel < channelCount; ++channel)
+            output.insert (output.end(), block.getReadPointer (channel), block.getReadPointer (channel) + blockSize);
+        if (afterBlock)
+            afterBlock (index);
+    }
+    return output;
+}
+
+enum class Pace
+{
+    offline, // as fast as it runs, the message loop idle
+    offlineBusyMessageThread, // as fast as it runs, the message thread held up 50 ms at random moments
+    realTime, // one block per block length, the message loop running
+};
+
+class Vst3BounceTest : public HostedBundleTest
+{
+protected:
+    // The session through a new instance of the bundle, rendered on a thread
+    // of its own as a host's export does, at pace.
+    static std::vector<float> bounce (Pace pace, const std::vector<Point>& points)
+    {
+        auto instance = createInstance (48000.0, blockSize);
+        if (instance == nullptr)
+            return {};
+        instance->prepareToPlay (48000.0, blockSize);
+
+        std::atomic<bool> done { false };
+        std::vector<float> output;
+        const auto blockLength = std::chrono::microseconds ((long long) (1.0e6 * blockSize / 48000.0));
+        std::thread audio ([&] {
+            const auto start = std::chrono::steady_clock::now();
+            output = renderSession (*instance, points, [&] (int block) {
+                if (pace == Pace::realTime)
+                    std::this_thread::sleep_until (start + (block + 1) * blockLength);
+            });
+            done = true;
+        });
+
+        juce::Random random (31);
+        while (! done.load())
+        {
+            if (pace == Pace::offline)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (1 + random.nextInt (20));
+            (void) vexmire::test::runMessageLoopUntil ([&] { return done.load() || std::chrono::steady_clock::now() >= until; });
+            if (pace == Pace::offlineBusyMessageThread && random.nextInt (3) == 0)
+                juce::Thread::sleep (50);
+        }
+        audio.join();
+        instance->releaseResources();
+        return output;
+    }
+
+    // The session through the processor itself, each point set right before
+    // its block on this thread: what "takes effect in its block" sounds like.
+    static std::vector<float> renderDirect (const std::vector<Point>& points)
+    {
+        EqAudioProcessor processor;
+        processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+        return renderSession (processor, points);
+    }
+};
+
+TEST_F (Vst3BounceTest, sessionBouncesBitForBitTheSameAtAnyPaceAndEachPointLandsInItsBlock)
+{
+    const auto points = sessionAutomation();
+    const auto offline = bounce (Pace::offline, points);
+    ASSERT_EQ (offline.size(), (size_t) (sessionBlocks * blockSize * channelCount));
+
+    float peak = 0.0f;
+    for (const auto sample : offline)
+    {
+        ASSERT_TRUE (std::isfinite (sample));
+        peak = std::max (peak, std::abs (sample));
+    }
+    ASSERT_GT (peak, 0.01f);
+
+    EXPECT_TRUE (bounce (Pace::offlineBusyMessageThread, points) == offline) << "with the message thread held up";
+    EXPECT_TRUE (bounce (Pace::realTime, points) == offline) << "paced in real time";
+    EXPECT_TRUE (renderDirect (points) == offline) << "each point set right before its block";
+}
+
+TEST_F (Vst3BounceTest, pointOfEachSoundParameterIsHeardFromTheBlockItFallsIn)
+{
+    // A point one block later changes the output from that block on, and not
+    // before: the point is heard in the block it falls in, not later.
+    const auto points = sessionAutomation();
+    const auto reference = renderDirect (points);
+    const auto blockOf = [] (size_t index) { return (int) (index / (size_t) (blockSize * channelCount)); };
+
+    for (const auto* name : { "Amp Gain", "Is Amp 1", "IR Selection", "Thickness", "Presence" })
+    {
+        SCOPED_TRACE (name);
+        auto moved = points;
+        int pointBlock = -1;
+        for (auto& point : moved)
+            if (juce::String (point.name) == name && pointBlock < 0)
+                pointBlock = point.block++;
+        ASSERT_GE (pointBlock, 0);
+
+        const auto delayed = renderDirect (moved);
+        size_t first = 0;
+        while (first < reference.size() && delayed[first] == reference[first])
+            ++first;
+        ASSERT_LT (first, reference.size()) << "the point changed nothing";
+        EXPECT_EQ (blockOf (first), pointBlock);
+    }
+}
+
+} // namespace
