@@ -245,4 +245,130 @@ TEST_F (Vst3BounceTest, pointOfEachSoundParameterIsHeardFromTheBlockItFallsIn)
     }
 }
 
+// The 24 parameters by the names a host shows.
+constexpr const char* allParameterNames[] = {
+    "Input Gain",
+    "Output Gain",
+    "Presence",
+    "Thickness",
+    "Reverb",
+    "Amp Gain",
+    "Boost Amp Gain",
+    "Is Amp 1",
+    "Is Boost",
+    "Amp Smooth",
+    "IR Selection",
+    "Custom IR Selection",
+    "Model Index",
+    "Noise Gate",
+    "P1 State",
+    "P2 State",
+    "P3 State",
+    "P4 State",
+    "P5 State",
+    "Gain State",
+    "Gate State",
+    "EQ State",
+    "IR Visibility",
+    "Reverb State",
+};
+
+// Blocks of a steady chord through instance; returns the RMS of the last
+// measureBlocks of them, and fails the test on a sample that is not finite.
+float renderSteady (juce::AudioPluginInstance& instance, int blocks, int measureBlocks, int& position)
+{
+    juce::AudioBuffer<float> block (channelCount, blockSize);
+    juce::MidiBuffer midi;
+    double squares = 0.0;
+    for (int index = 0; index < blocks; ++index)
+    {
+        for (int frame = 0; frame < blockSize; ++frame, ++position)
+        {
+            const auto time = position / 48000.0;
+            const auto sample = 0.1 * (std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * time) + std::sin (2.0 * juce::MathConstants<double>::pi * 165.0 * time));
+            for (int channel = 0; channel < channelCount; ++channel)
+                block.setSample (channel, frame, (float) sample);
+        }
+        instance.processBlock (block, midi);
+        for (int frame = 0; frame < blockSize; ++frame)
+        {
+            const auto sample = block.getSample (0, frame);
+            EXPECT_TRUE (std::isfinite (sample));
+            if (index >= blocks - measureBlocks)
+                squares += (double) sample * sample;
+        }
+    }
+    return (float) std::sqrt (squares / (double) (juce::jmax (1, measureBlocks) * blockSize));
+}
+
+TEST_F (Vst3BounceTest, nonFiniteAndOutOfRangeValuesOfEveryParameterGiveWayToTheNextGoodValue)
+{
+    auto instance = createInstance (48000.0, blockSize);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, blockSize);
+
+    constexpr int blocksPer100Ms = 10; // 512 frames at 48 kHz: 10.7 ms
+    constexpr int badBlocks = 28; // 0.3 s
+    int position = 0;
+    const auto reference = renderSteady (*instance, 4 * blocksPer100Ms, blocksPer100Ms, position);
+    ASSERT_GT (reference, 1.0e-3f);
+
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    // A NaN reaches the processor as such and must give way at once. An
+    // infinite or out-of-range normalised value arrives as the end of the
+    // range, a value like any other, which the gains' and the model's 0.2 s
+    // ramps then leave as they leave any value.
+    const struct
+    {
+        const char* what;
+        std::vector<float> values;
+        int recoveryBlocks;
+    } kinds[] = {
+        { "NaN", { nan }, 5 }, // 50 ms
+        { "infinite and out of range", { inf, -inf, 1.5f, -0.5f }, 25 }, // 0.25 s
+    };
+
+    // Through the VST3 parameter changes alone (set from the audio thread, so
+    // the host queues them for the next block), then through
+    // setParamNormalized as well (set on the message thread).
+    for (const bool onMessageThread : { true, false })
+    {
+        for (const auto* name : allParameterNames)
+        {
+            auto& parameter = parameterNamed (*instance, name);
+            const auto normal = parameter.getValue();
+            for (const auto& kind : kinds)
+            {
+                SCOPED_TRACE (juce::String (name) + ", " + kind.what + (onMessageThread ? ", setParamNormalized" : ", parameter changes"));
+                const auto play = [&] {
+                    const auto perValue = badBlocks / (int) kind.values.size();
+                    for (const auto value : kind.values)
+                    {
+                        parameter.setValue (value);
+                        renderSteady (*instance, perValue, 0, position);
+                    }
+                    parameter.setValue (normal);
+                    renderSteady (*instance, kind.recoveryBlocks, 0, position);
+                    return renderSteady (*instance, blocksPer100Ms, blocksPer100Ms, position);
+                };
+
+                float level = 0.0f;
+                if (onMessageThread)
+                {
+                    level = play();
+                }
+                else
+                {
+                    std::thread audio ([&] { level = play(); });
+                    audio.join();
+                }
+                EXPECT_GT (level, 0.7f * reference);
+                EXPECT_LT (level, 1.4f * reference);
+            }
+        }
+    }
+    instance->releaseResources();
+}
+
 } // namespace
