@@ -371,4 +371,90 @@ TEST_F (Vst3BounceTest, nonFiniteAndOutOfRangeValuesOfEveryParameterGiveWayToThe
     instance->releaseResources();
 }
 
+// Plays input[from, from + blocks × blockSize) through instance; frames of channel 0.
+std::vector<float> playFrom (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input, int fromBlock, int toBlock)
+{
+    std::vector<float> output;
+    juce::AudioBuffer<float> block (channelCount, blockSize);
+    juce::MidiBuffer midi;
+    for (int index = fromBlock; index < toBlock; ++index)
+    {
+        for (int channel = 0; channel < channelCount; ++channel)
+            block.copyFrom (channel, 0, input, channel, index * blockSize, blockSize);
+        instance.processBlock (block, midi);
+        output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+    }
+    return output;
+}
+
+TEST_F (Vst3BounceTest, reopenedSessionRendersTheSameEveryTimeAndAsTheLiveOneFromTheRestorePoint)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        const auto blocksPerSecond = (int) (rate / blockSize);
+        // Played, then a rest at which the session is saved, then played again.
+        const int restoreBlock = 2 * blocksPerSecond;
+        const int restEnd = restoreBlock + blocksPerSecond / 2;
+        const int endBlock = restEnd + 2 * blocksPerSecond;
+        auto input = sessionInput (rate);
+        juce::AudioBuffer<float> session (channelCount, endBlock * blockSize);
+        session.clear();
+        for (int channel = 0; channel < channelCount; ++channel)
+        {
+            session.copyFrom (channel, 0, input, channel, 0, restoreBlock * blockSize - blocksPerSecond * blockSize);
+            session.copyFrom (channel, restEnd * blockSize, input, channel, 0, (endBlock - restEnd) * blockSize);
+        }
+
+        juce::MemoryBlock saved;
+        std::vector<float> live;
+        {
+            auto instance = createInstance (rate, blockSize);
+            ASSERT_NE (instance, nullptr);
+            instance->prepareToPlay (rate, blockSize);
+            for (const auto& point : std::vector<Point> { { 0, "Is Amp 1", 0.0f }, { 0, "Amp Gain", 6.5f }, { 0, "IR Selection", 4.0f }, { 0, "Thickness", 2.0f }, { 0, "Presence", -1.0f }, { 0, "Noise Gate", -70.0f } })
+                parameterNamed (*instance, point.name).setValueNotifyingHost (normalised (point.name, point.value));
+            playFrom (*instance, session, 0, restoreBlock);
+            instance->getStateInformation (saved);
+            live = playFrom (*instance, session, restoreBlock, endBlock);
+            instance->releaseResources();
+        }
+
+        // The gains start from their ramps' beginning in a new chain; the
+        // comparison with the live render begins once they have settled, in
+        // the rest before the playing resumes.
+        const auto settled = (size_t) (rate * 0.25);
+        float peak = 0.0f;
+        for (auto frame = settled; frame < live.size(); ++frame)
+            peak = std::max (peak, std::abs (live[frame]));
+        ASSERT_GT (peak, 0.01f);
+
+        std::vector<float> first;
+        for (int run = 0; run < 5; ++run)
+        {
+            SCOPED_TRACE ("reopened " + juce::String (run + 1));
+            auto instance = createInstance (rate, blockSize);
+            ASSERT_NE (instance, nullptr);
+            instance->setStateInformation (saved.getData(), (int) saved.getSize());
+            instance->prepareToPlay (rate, blockSize);
+            const auto reopened = playFrom (*instance, session, restoreBlock, endBlock);
+            instance->releaseResources();
+
+            if (first.empty())
+                first = reopened;
+            EXPECT_TRUE (reopened == first);
+
+            // At 44.1 kHz the chain runs behind rate converters whose phase a
+            // new chain starts afresh, so the live comparison holds where the
+            // chain runs at the host's rate.
+            if (rate != 48000.0)
+                continue;
+            float largest = 0.0f;
+            for (auto frame = settled; frame < live.size(); ++frame)
+                largest = std::max (largest, std::abs (reopened[frame] - live[frame]));
+            EXPECT_LE (largest, 1.0e-6f * peak);
+        }
+    }
+}
+
 } // namespace
