@@ -1,6 +1,8 @@
 #include "ProcessorTestSupport.h"
 #include "RestoredSound.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include "processor/ToneBandGains.h"
 #include "processor/ParameterIds.h"
 #include "tests/support/ProcessorInternals.h"
@@ -276,6 +278,98 @@ TEST_F (AudioPathSyncTest, reselectingThePlayingModelLeavesTheOutputAsAnUninterr
 
     const auto uninterrupted = render (false);
     EXPECT_EQ (render (true), uninterrupted);
+}
+
+// The two sounds agree to float rounding.
+void expectSameSound (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    float peak = 0.0f, largest = 0.0f;
+    for (size_t index = 0; index < expected.size(); ++index)
+    {
+        peak = std::max (peak, std::abs (expected[index]));
+        largest = std::max (largest, std::abs (actual[index] - expected[index]));
+    }
+    ASSERT_GT (peak, 0.01f);
+    EXPECT_LE (largest, 1.0e-6f * peak);
+}
+
+// What the editor's handlers do when the factory list's item id is chosen.
+void editorChoosesFactoryItem (EqAudioProcessor& processor, int id)
+{
+    processor.parameterState.getParameterAsValue (ID::irSelection).setValue (id - 1);
+    processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.factoryImpulseResponses, id));
+    processor.parameterState.state.setProperty (StateKey::lastIr, id, nullptr);
+}
+
+TEST_F (AudioPathSyncTest, freshInstanceSoundsAsOneWhoseEditorChoseWhatItsParametersName)
+{
+    auto reference = std::make_unique<EqAudioProcessor>();
+    // The large knob on amp 1 at gain 1.0, the tone knobs at 0 dB, the factory list on "Vexmire 1".
+    reference->parameterState.getParameterAsValue (ID::ampGain).setValue (1.0f);
+    reference->selectAmpModel();
+    reference->setToneBandsFromParameters();
+    editorChoosesFactoryItem (*reference, 1);
+
+    fresh();
+    expectSameSound (vexmire::test::renderPlucks (*processor), vexmire::test::renderPlucks (*reference));
+}
+
+TEST_F (AudioPathSyncTest, restoredInstanceSoundsAsTheOneWhoseEditorMadeItsChoices)
+{
+    TemporaryFolder custom;
+    const auto cabinetFile = custom.folder.getChildFile ("Room.wav");
+    {
+        // A short decaying response, mono at 48 kHz.
+        juce::AudioBuffer<float> response (1, 480);
+        for (int frame = 0; frame < response.getNumSamples(); ++frame)
+            response.setSample (0, frame, (float) (std::exp (-frame / 60.0) * std::cos (frame * 0.3)));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (cabinetFile), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    }
+
+    for (const bool customCabinet : { false, true })
+    {
+        SCOPED_TRACE (customCabinet ? "a custom file" : "cabinet 17");
+        auto reference = std::make_unique<EqAudioProcessor>();
+
+        // Every parameter off its default, as the editor's controls write them.
+        for (auto* each : reference->getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (each);
+            ASSERT_NE (ranged, nullptr);
+            const auto value = ranged->getDefaultValue() < 0.5f ? 0.75f : 0.25f;
+            reference->parameterState.getParameterAsValue (ranged->getParameterID()).setValue (ranged->convertFrom0to1 (value));
+        }
+        reference->selectAmpModel();
+        reference->setToneBandsFromParameters();
+
+        if (customCabinet)
+        {
+            // The chooser's file, then the custom list's handler.
+            reference->scanCustomIrFolder (custom.folder);
+            ASSERT_TRUE (waitForCustomIrScan (*reference));
+            ASSERT_EQ (reference->customImpulseResponses.size(), 1u);
+            reference->parameterState.state.setProperty (StateKey::customIr, cabinetFile.getFullPathName(), nullptr);
+            reference->handOverImpulseResponse (reference->customImpulseResponses[0]);
+            reference->parameterState.state.setProperty (StateKey::lastIr, 1 + 19, nullptr);
+        }
+        else
+        {
+            editorChoosesFactoryItem (*reference, 17);
+        }
+
+        juce::MemoryBlock state;
+        reference->getStateInformation (state);
+        fresh();
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        if (customCabinet)
+            ASSERT_TRUE (waitForCustomIrScan());
+
+        expectSameSound (vexmire::test::renderPlucks (*processor), vexmire::test::renderPlucks (*reference));
+    }
 }
 
 } // namespace
