@@ -67,9 +67,13 @@ void EqAudioProcessor::writeUserInterfaceProperties (juce::ValueTree& tree) cons
         tree.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
 
     // A cabinet that a host's change of "ir selection" chose is saved as the
-    // factory item it plays, so that a restore plays it again.
-    if (cabinetFollowsParameter.load())
-        tree.setProperty (StateKey::lastIr, parameters.irSelection.get() + 1, nullptr);
+    // factory item it plays, so that a restore plays it again: also when the
+    // parameter moved away from the last hand-over's value and no block has
+    // played since.
+    const auto irSelection = parameters.irSelection.get();
+    const bool movedSinceHandOver = handOverCount.load() > 0 && irSelection != irSelectionOfHandOver.load();
+    if (cabinetFollowsParameter.load() || movedSinceHandOver)
+        tree.setProperty (StateKey::lastIr, irSelection + 1, nullptr);
 
     if (! tree.hasProperty (StateKey::firstLoad))
         tree.setProperty (StateKey::firstLoad, true, nullptr);
