@@ -21,7 +21,7 @@ constexpr double defaultSampleRate = 48000.0;
 constexpr int channelCount = 2;
 
 // Bank entries: amp 1 at gain 5.0, and amp 2 at gain 5.5 as the model a
-// cross-fade leaves.
+// cross-fade goes to.
 constexpr size_t activeModelIndex = 8;
 constexpr size_t fadingModelIndex = 28;
 
@@ -59,9 +59,8 @@ struct PreparedChain
         vexmire::test::setParameter (processor->parameterState, ID::noiseGate, -60.0f);
         vexmire::test::setParameter (processor->parameterState, ID::reverb, 0.3f);
 
-        ProcessorInternals::pendingAmpModel (*processor).handOver (ProcessorInternals::ampModels (*processor)[activeModelIndex]);
-        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[0]);
-        ProcessorInternals::irEnabled (*processor).store (true);
+        // "ir selection" at its default names factory cabinet 1.
+        vexmire::test::setParameter (processor->parameterState, ID::ampGain, 1.0f + 0.5f * (float) activeModelIndex);
 
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
@@ -136,8 +135,8 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
     chain.warmUp();
 
     auto& processor = *chain.processor;
-    ProcessorInternals::ampModel (processor).previousAmpModel = ProcessorInternals::ampModels (processor)[fadingModelIndex];
-    processor.requestAmpCrossfade();
+    vexmire::test::setParameter (processor.parameterState, ID::isAmp1, 0.0f);
+    vexmire::test::setParameter (processor.parameterState, ID::ampGain, 1.0f + 0.5f * (float) (fadingModelIndex - 19));
 
     for (auto _ : state)
     {
@@ -146,7 +145,7 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
         chain.processNextBlock();
     }
 
-    if (! (processor.parameterState.getRawParameterValue (ID::ampSmooth)->load() >= 0.5f))
+    if (! ProcessorInternals::ampModel (processor).isCrossfading())
         state.SkipWithError ("the cross-fade ended during the run");
     state.SetItemsProcessed (state.iterations() * blockSize);
 }

@@ -590,14 +590,15 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
 
         const int id = factoryIrBox->getSelectedId();
         itemText = factoryIrBox->getItemText (id - 1);
+
+        // The parameter before the hand-over, which stands while the parameter
+        // keeps this value. The parameter limits the value to its range: "Off"
+        // and the last factory ids leave 15, no selection 0.
+        parameterState.getParameterAsValue (ID::irSelection) = id - 1;
         processor.handOverImpulseResponse (EqAudioProcessor::itemResponse (processor.factoryImpulseResponses, id));
 
         customIrBox->setSelectedId (customIrBox->getNumItems(), juce::dontSendNotification);
         state.setProperty (StateKey::lastIr, factoryIrBox->getSelectedId(), nullptr);
-
-        // The parameter limits the value to its range: "Off" and the last
-        // factory ids leave 15, no selection 0.
-        parameterState.getParameterAsValue (ID::irSelection) = id - 1;
     }
     else if (box == customIrBox)
     {

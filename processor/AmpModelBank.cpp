@@ -89,16 +89,8 @@ void EqAudioProcessor::loadAmpModelBank()
             waveNet->shareChunkScratch (sharedScratch);
 }
 
-void EqAudioProcessor::selectAmpModel()
+int EqAudioProcessor::ampModelIndexFor (bool isAmp1, double ampGain, int bankSize) noexcept
 {
-    // Not stateLock: the large knob's handler runs inside JUCE's parameter
-    // notification, whose lock a host's restore takes while holding stateLock.
-    const juce::ScopedLock selecting (ampModelSelectionLock);
-
-    const bool isAmp1 = parameters.isAmp1.get();
-    const double ampGain = parameters.ampGain.get();
-
-    const int bankSize = (int) ampModels.size();
     const int modelsPerAmp = bankSize / 2;
     const int base = isAmp1 ? 0 : modelsPerAmp;
 
@@ -107,28 +99,10 @@ void EqAudioProcessor::selectAmpModel()
     const double rawSteps = (ampGain - 1.0) * 2.0;
     const double lastStep = (double) juce::jmax (0, modelsPerAmp - 1);
     const double steps = std::isfinite (rawSteps) ? juce::jlimit (0.0, lastStep, rawSteps) : 0.0;
-    const int index = base + (int) steps;
-
-    // A cross-fade from a model into itself would run it twice per block and
-    // corrupt its history.
-    if (index == ampModelIndex.load())
-        return;
-
-    requestAmpCrossfade();
-    ampModelIndex.exchange (index);
-    ++ampModelSelectionCount;
-
-    if (bankSize == 0)
-        return;
-
-    // What comes back is a model the audio thread never took; it is released
-    // here, on the message thread (the bank still holds it anyway).
-    auto untaken = pendingAmpModel.handOver (ampModels[(size_t) ampModelIndex.load()]);
-    untaken.reset();
+    return base + (int) steps;
 }
 
-void EqAudioProcessor::requestAmpCrossfade()
+void EqAudioProcessor::selectAmpModel()
 {
-    crossfadeEnd.cancel();
-    parameters.ampSmooth.setValueNotifyingHost (1.0f);
+    ampModelIndex = ampModelIndexFor (parameters.isAmp1.get(), parameters.ampGain.get(), (int) ampModels.size());
 }

@@ -6,12 +6,21 @@ void EqAudioProcessor::syncModelAndToneWithState()
     setToneBandsFromParameters();
 }
 
-void EqAudioProcessor::handOverFactoryImpulseResponseOfState()
+void EqAudioProcessor::handOverImpulseResponseOfState()
 {
-    // The factory list's items never change: ids 1 to 18, then "Off".
-    const auto lastIr = (int) parameterState.state.getProperty (StateKey::lastIr, 0);
-    if (lastIr > factoryImpulseResponseCount + 1)
+    // The factory list's items never change: ids 1 to 18, then "Off". A state
+    // without "lastIR" names nothing beyond "ir selection".
+    const auto& state = parameterState.state;
+    if (! state.hasProperty (StateKey::lastIr))
         return;
+
+    // A custom item plays once the rescanned bank is in; nothing else meanwhile.
+    const auto lastIr = (int) state.getProperty (StateKey::lastIr, 0);
+    if (lastIr > factoryImpulseResponseCount + 1)
+    {
+        handOverImpulseResponse (nullptr, true);
+        return;
+    }
 
     handOverImpulseResponse (itemResponse (factoryImpulseResponses, lastIr));
 }
@@ -37,6 +46,11 @@ void EqAudioProcessor::syncListsWithState()
 
 void EqAudioProcessor::syncImpulseResponseWithState()
 {
+    // Without "lastIR" the cabinet is the one "ir selection" names, and the
+    // lists show nothing.
+    if (! parameterState.state.hasProperty (StateKey::lastIr))
+        return;
+
     // "lastIR" counts custom ids after the factory list's items.
     const auto lastIr = (int) parameterState.state.getProperty (StateKey::lastIr, 0);
     const auto factoryItems = factoryIrBox.getNumItems();

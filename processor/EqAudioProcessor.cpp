@@ -32,7 +32,6 @@ EqAudioProcessor::EqAudioProcessor()
     ampModels.resize ((size_t) modelCount);
     loadAmpModelBank();
 
-    pendingAmpModel.handOver (ampModels.front());
     ampModelStage.previousAmpModel = ampModels.front();
 
     factoryImpulseResponses.resize ((size_t) factoryImpulseResponseCount);
@@ -44,9 +43,6 @@ EqAudioProcessor::EqAudioProcessor()
     fillFactoryIrBox();
 
     installFactoryPresets();
-
-    parameterFollower.adoptCurrentValues();
-    parameterFollower.start();
 
     constructedState = parameterState.state;
 }

@@ -8,9 +8,7 @@
 #include "dsp/RoundTripResampler.h"
 #include "neural/DSP.h"
 #include "processor/BlockParameters.h"
-#include "processor/CrossfadeEnd.h"
 #include "processor/CustomIrScanner.h"
-#include "processor/ParameterFollower.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterReferences.h"
 #include "processor/PendingSlot.h"
@@ -114,21 +112,17 @@ public:
     // 1.0, 1.5 ... 10.0 into entries 0 to 18, then amp 2 into 19 to 37.
     void loadAmpModelBank();
 
-    // Hands the model that "is amp 1" and "amp gain" name to the audio thread,
-    // with a cross-fade request. A model the audio thread had not taken yet is
-    // released here. Reads the parameters' own values, which a host's change
-    // reaches at once, whereas the state tree follows it only later.
-    //
-    // Selecting the model chosen last (playing, or still pending) does nothing:
-    // no cross-fade, no hand-over, no count. So the editor's knob and the
-    // processor's own follower may both ask for one change and it happens once.
-    // Any thread but the audio thread, one selection at a time: the large
-    // knob's handler, the follower and a host's restore may meet here.
+    // Records in ampModelIndex the bank entry that "is amp 1" and "amp gain"
+    // name, for the editor. The sound does not wait for it: the audio thread
+    // takes the model the parameters name from the bank in every slice and
+    // cross-fades to it. Any thread but the audio thread.
     void selectAmpModel();
 
-    // Sets "amp smooth", notifying the host; a fade end that the message
-    // thread has not cleared yet no longer counts.
-    void requestAmpCrossfade();
+    // The bank entry of amp 1 or 2 at ampGain in a bank of bankSize models:
+    // (amp - 1) × bankSize / 2 + (ampGain - 1) × 2, truncated, kept inside the
+    // amp's half of the bank. The one mapping, for the audio thread and the
+    // editor alike.
+    static int ampModelIndexFor (bool isAmp1, double ampGain, int bankSize) noexcept;
 
     //==============================================================================
     // Impulse-response banks (message thread).
@@ -215,13 +209,18 @@ public:
     // selection in "lastIR" and "lastTouchedDropdown".
     void selectFactoryImpulseResponse (int id);
 
-    // The one hand-over of an impulse response to the audio thread, for every
-    // route: the lists, the knob, the follower, a preset and a restore. Hands
-    // response over and switches the stage on; a null response switches the
-    // stage off and leaves the slot as it is, or, with withdrawUntaken, also
-    // takes back what the audio thread has not taken yet. What the audio
-    // thread had not taken yet is released here. Any thread but the audio
-    // thread (holding stateLock).
+    // The one hand-over of an impulse response to the audio thread for what
+    // the state names beyond "ir selection" (cabinets 17 and 18, "Off", a
+    // custom file), from the lists, a preset and a restore. Hands response over
+    // and switches the stage on; a null response switches the stage off and
+    // leaves the slot as it is, or, with withdrawUntaken, also takes back what
+    // the audio thread has not taken yet. What the audio thread had not taken
+    // yet is released here.
+    //
+    // The choice stands on the audio path for as long as "ir selection" keeps
+    // the value it has now; a later change of the parameter, a host's, selects
+    // the factory cabinet it names. So whoever writes "ir selection" with a
+    // choice writes it first. Any thread but the audio thread (holding stateLock).
     void handOverImpulseResponse (std::shared_ptr<dsp::ImpulseResponse> response, bool withdrawUntaken = false);
 
     using ImpulseResponseBank = std::vector<std::shared_ptr<dsp::ImpulseResponse>>;
@@ -234,11 +233,13 @@ public:
     //==============================================================================
     // Keeping the audio path in line with the state (message thread).
 
-    // Bringing the amp model, the tone band gains and the impulse response in
-    // line with the state tree, as the preset strip does after a preset: the
-    // model of "is amp 1" and "amp gain", the gains of "thickness" and
-    // "presence" by their one mapping, and the item that "lastIR" names in the
-    // two lists with the stage on or off as that item says. With an editor
+    // The audio thread follows "is amp 1", "amp gain", "thickness",
+    // "presence" and "ir selection" by itself. What it cannot read from the
+    // parameters is the impulse response that "lastIR" names beyond them
+    // (cabinets 17 and 18, "Off", a custom file): the item that "lastIR" names
+    // in the two lists, with the stage on or off as that item says, is handed
+    // over as the preset strip does after a preset. The editor's records
+    // (ampModelIndex, toneBandGains) are kept in line too. With an editor
     // open, its list handler takes the impulse response over when the selection
     // changes, so nothing is done twice. A custom impulse response waits for a
     // custom scan still running. A host's restore runs the two parts, the
@@ -254,8 +255,9 @@ public:
     void syncListsWithState();
     // What syncListsWithState() will hand over for a factory item or "Off" in
     // "lastIR", handed over now, without the lists: any thread (holding
-    // stateLock). A custom item is left to the lists.
-    void handOverFactoryImpulseResponseOfState();
+    // stateLock). For a custom item the stage stays off until the lists have
+    // the rescanned bank.
+    void handOverImpulseResponseOfState();
 
     // The impulse-response half of syncListsWithState(): selects the item
     // that "lastIR" names, with an asynchronous notification, and hands its
@@ -316,7 +318,6 @@ public:
     ImpulseResponseBank factoryImpulseResponses; // filled once
 
 private:
-    PendingSlot<neural::DSP> pendingAmpModel; // [audio] hand-over slot
     PendingSlot<dsp::ImpulseResponse> pendingImpulseResponse; // [audio] hand-over slot
 
 public:
@@ -327,9 +328,7 @@ public:
     juce::ComboBox* lastTouchedIrBox; // factoryIrBox or customIrBox
 
 private:
-    std::atomic<int> ampModelIndex { 0 }; // used by selectAmpModel() only
-    juce::CriticalSection ampModelSelectionLock; // held by selectAmpModel()
-    std::atomic<int> ampModelSelectionCount { 0 }; // selections that handed a model over; read by tests
+    std::atomic<int> ampModelIndex { 0 }; // written by selectAmpModel() only
 
 public:
     ImpulseResponseBank customImpulseResponses; // replaced whole by each scan; built on demand
@@ -360,10 +359,23 @@ private:
 
     int modelCount = 38;
     juce::String storedPresetPath;
-    std::atomic<bool> irEnabled { false }; // [audio]
+
+    // The last hand-over of an impulse response: the stage on or off, the
+    // value of "ir selection" it came with, and a count that tells the audio
+    // thread a new one is there (written last). [audio]
+    std::atomic<bool> irEnabled { false };
+    std::atomic<int> irSelectionOfHandOver { 0 };
+    std::atomic<unsigned int> handOverCount { 0 };
+    // True once a change of "ir selection" has chosen the cabinet, until the
+    // next hand-over. A save records that cabinet in "lastIR"; a state without
+    // "lastIR" plays what "ir selection" names anyway. [audio]
+    std::atomic<bool> cabinetFollowsParameter { false };
+    // Set by the first block. [audio]
+    std::atomic<bool> audioHasRun { false };
 
 public:
-    // dB: the 140, 400 and 5750 Hz bands; the editor writes these, never the bands. [audio]
+    // dB: the 140, 400 and 5750 Hz bands as the editor last set them, for its
+    // own view; the audio path takes its gains from "thickness" and "presence".
     std::array<std::atomic<float>, 3> toneBandGains { { { 0.0f }, { 0.0f }, { 0.0f } } };
 
 private:
@@ -377,9 +389,23 @@ private:
     const ParameterReferences parameters { parameterState };
     const BlockParameters::Defaults blockParameterDefaults { parameters };
 
-    // The audio thread marks the end of a cross-fade here; the message thread
-    // clears "amp smooth". [audio] mark only
-    CrossfadeEnd crossfadeEnd { parameters.ampSmooth };
+    // The tone band gains of the slice, from "thickness" and "presence". [audio-only]
+    std::array<std::atomic<float>, 3> toneBandGainsOfSlice { { { 0.0f }, { 0.0f }, { 0.0f } } };
+
+    // The bank entry playing; -1 before the first slice, which takes the
+    // entry the parameters name without a cross-fade. [audio-only]
+    int playingModelIndex = -1;
+
+    // What the audio thread last made of "ir selection" and the hand-overs. [audio-only]
+    struct CabinetFollowing
+    {
+        unsigned int handOversSeen = 0;
+        int irSelectionSeen = -1; // -1: none yet, so the first slice selects
+        bool handOverStands = false;
+        // The hand-over came before the value of "ir selection" it goes with.
+        bool waitsForItsValue = false;
+        int valueOfHandOver = 0;
+    } cabinetFollowing;
 
     // Runs the stages at chainSampleRate when the host's rate differs. [audio-only]
     dsp::RoundTripResampler chainRateConversion;
@@ -387,10 +413,10 @@ private:
     // The stages of the audio path, in signal order; processSlice() runs them. [audio-only]
     InputStage inputStage { inputLevelDb };
     GateDetectionStage gateDetectionStage;
-    AmpModelStage ampModelStage { pendingAmpModel, crossfadeEnd };
+    AmpModelStage ampModelStage;
     GateGainStage gateGainStage { gateDetectionStage };
-    CabinetStage cabinetStage { pendingImpulseResponse, irEnabled };
-    ToneStage toneStage { toneBandGains };
+    CabinetStage cabinetStage;
+    ToneStage toneStage { toneBandGainsOfSlice };
     ReverbStage reverbStage;
     OutputGainStage outputGainStage;
     FadeInStage fadeInStage { fadeInRequested };
@@ -421,10 +447,6 @@ public:
     void retireCustomImpulseResponses();
 
 private:
-    // Follows host changes of the parameters that only the editor would
-    // otherwise bring to the audio path. Near the end, so that it stops early.
-    ParameterFollower parameterFollower { *this, parameters };
-
     // Destroyed before nearly everything: its worker and its deliveries stop
     // before anything they touch goes.
     CustomIrScanner customIrScanner;
@@ -465,6 +487,11 @@ private:
 
     // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& blockParameters);
+    // What the parameters of a slice name, brought to the stages before the slice runs.
+    void followParameters (const BlockParameters& blockParameters);
+    void followCabinetChoice (int irSelection);
+    // "amp smooth" reads as on while the amp model stage cross-fades.
+    void publishCrossfade();
 
     // The one way for tests, benchmarks and the render tool to what the
     // processor keeps to itself (tests/support).

@@ -66,6 +66,15 @@ void EqAudioProcessor::writeUserInterfaceProperties (juce::ValueTree& tree) cons
     for (int slot = 0; slot < StateKey::presetSlotCount; ++slot)
         tree.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
 
+    // A cabinet that a host's change of "ir selection" chose is saved as the
+    // factory item it plays, so that a restore plays it again: also when the
+    // parameter moved away from the last hand-over's value and no block has
+    // played since.
+    const auto irSelection = parameters.irSelection.get();
+    const bool movedSinceHandOver = handOverCount.load() > 0 && irSelection != irSelectionOfHandOver.load();
+    if (cabinetFollowsParameter.load() || movedSinceHandOver)
+        tree.setProperty (StateKey::lastIr, irSelection + 1, nullptr);
+
     if (! tree.hasProperty (StateKey::firstLoad))
         tree.setProperty (StateKey::firstLoad, true, nullptr);
 }
@@ -101,6 +110,13 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (restored.getProperty (slotNameKey (slot)).toString() == oldSlotNames[slot])
             restored.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
 
+    // Into a running chain the restored sound rises from silence, counted in
+    // samples on the audio thread from the slice that sees the request. A
+    // chain that has not played yet, as in a reopened session, starts with
+    // the restored sound as it was saved.
+    if (audioHasRun.load())
+        fadeInRequested = true;
+
     parameterState.replaceState (restored);
 
     storedPresetPath = restored.getProperty (StateKey::presetPath, "").toString();
@@ -114,9 +130,11 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (restored.hasProperty (slotNameKey (slot)))
             presetSlotNames[(size_t) slot] = restored.getProperty (slotNameKey (slot)).toString();
 
-    // The restored model, tone and impulse response reach the audio path with
-    // or without an editor. The model and the tone at once, so that a host
-    // may bounce straight away.
+    // The audio thread plays the restored parameters from its next slice on.
+    // What "lastIR" names beyond them goes to it now, so that a host may
+    // bounce straight away, with or without an editor; the lists follow on
+    // the message thread. The editor's records follow here.
+    handOverImpulseResponseOfState();
     syncModelAndToneWithState();
     // A custom cabinet too, read from its file now; its list follows the rescan.
     handOverCustomImpulseResponseOfState();
@@ -127,10 +145,6 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         followRestoredState();
         return;
     }
-
-    // The lists are the message thread's: a factory impulse response goes to
-    // the audio path now, the lists follow when the message thread runs.
-    handOverFactoryImpulseResponseOfState();
     restoreFollowUp.post();
 }
 
@@ -143,9 +157,6 @@ void EqAudioProcessor::followRestoredState()
     if (customFolder != juce::File() && customFolder.isDirectory())
         scanCustomIrFolder (customFolder);
 
-    // The restored values reach the audio path here and at the restore
-    // itself: the follower takes them as handled.
-    parameterFollower.adoptCurrentValues();
     // A custom impulse response once the rescanned bank is in.
     syncListsWithState();
 }

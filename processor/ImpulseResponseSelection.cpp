@@ -4,22 +4,18 @@
 
 void EqAudioProcessor::handOverImpulseResponse (std::shared_ptr<dsp::ImpulseResponse> response, bool withdrawUntaken)
 {
-    if (response == nullptr)
+    const bool on = response != nullptr;
+    if (on || withdrawUntaken)
     {
-        if (withdrawUntaken)
-        {
-            auto untaken = pendingImpulseResponse.handOver (nullptr);
-            untaken.reset();
-        }
-        irEnabled = false;
-        return;
+        // What the audio thread had not taken yet dies here.
+        auto untaken = pendingImpulseResponse.handOver (std::move (response));
+        untaken.reset();
     }
-
-    // Slot first, then the switch, so the stage never runs a response it is
-    // about to replace. What the audio thread had not taken yet dies here.
-    auto untaken = pendingImpulseResponse.handOver (std::move (response));
-    untaken.reset();
-    irEnabled = true;
+    irEnabled = on;
+    irSelectionOfHandOver = parameters.irSelection.get();
+    cabinetFollowsParameter = false;
+    // Last: the audio thread reads the rest once it sees the count move.
+    handOverCount.fetch_add (1, std::memory_order_release);
 }
 
 std::shared_ptr<dsp::ImpulseResponse> EqAudioProcessor::itemResponse (const ImpulseResponseBank& bank, int id)

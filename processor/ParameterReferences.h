@@ -4,11 +4,10 @@
 
 // The parameters that the processor's own code reads, as typed references
 // found once when the processor is built, so that nothing looks a parameter up
-// by its id afterwards. The audio callback reads "input gain", "noise gate",
-// "amp smooth", "reverb" and "output gain" once per block; the model
-// selection, the tone band gains and the follower read the others on the
-// message thread. Every value is the parameter's own atomic: reading one is
-// lock-free on any thread.
+// by its id afterwards. The audio callback reads those that shape the sound
+// in every slice and writes "amp smooth"; the editor's records read some on
+// the message thread. Every value is the parameter's own atomic: reading one
+// is lock-free on any thread.
 struct ParameterReferences
 {
     // Every parameter of the layout must be in state.

@@ -1,5 +1,7 @@
 #include "processor/EqAudioProcessor.h"
 
+#include "processor/ToneBandGains.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,22 +53,22 @@ void EqAudioProcessor::releaseResources() {}
 void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioHasRun.store (true, std::memory_order_relaxed);
 
     const auto numInputs = getTotalNumInputChannels();
     for (auto channel = numInputs; channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    // Each parameter is read once per host block, however many slices it takes.
-    auto blockParameters = BlockParameters::read (parameters, blockParameterDefaults);
-    // An ended fade whose parameter the message thread has not cleared yet.
-    if (crossfadeEnd.isMarked())
-        blockParameters.ampSmooth = false;
-
+    // The parameters are read for every slice of the host's block, and what
+    // they name takes effect in that slice.
     const auto numFrames = buffer.getNumSamples();
     if (! chainRateConversion.isActive())
     {
         for (int start = 0; start < numFrames; start += sliceLength)
+        {
+            auto blockParameters = BlockParameters::read (parameters, blockParameterDefaults);
             processSlice (buffer, start, std::min (sliceLength, numFrames - start), blockParameters);
+        }
         return;
     }
 
@@ -75,6 +77,7 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         return;
     for (int start = 0; start < numFrames; start += sliceLength)
     {
+        auto blockParameters = BlockParameters::read (parameters, blockParameterDefaults);
         float* hostChannels[2] = { buffer.getWritePointer (0, start), numChannels > 1 ? buffer.getWritePointer (1, start) : nullptr };
         chainRateConversion.process (hostChannels, numChannels, std::min (sliceLength, numFrames - start),
                                      [&] (float* const* chainChannels, int chainFrames) {
@@ -103,10 +106,13 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
                        workBuffers[1].data(),
                        workBuffers[2].data() };
 
+    followParameters (blockParameters);
+
     silenceUnlessFinite (slice);
     inputStage.process (slice);
     gateDetectionStage.process (slice);
     ampModelStage.process (slice);
+    publishCrossfade();
     gateGainStage.process (slice);
     cabinetStage.process (slice);
     toneStage.process (slice);
@@ -117,6 +123,78 @@ void EqAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     // huge sample past the float range): the host never gets such a block.
     silenceUnlessFinite (slice);
     outputMeterStage.process (slice);
+}
+
+void EqAudioProcessor::followParameters (const BlockParameters& blockParameters)
+{
+    // The bank never changes while audio runs, so taking a model from it
+    // costs a reference, and dropping one never frees it.
+    const auto bankSize = (int) ampModels.size();
+    if (bankSize > 0)
+    {
+        const auto index = ampModelIndexFor (blockParameters.isAmp1, blockParameters.ampGain, bankSize);
+        if (index != playingModelIndex)
+        {
+            // The first slice plays what the parameters name from its first
+            // sample: there is nothing to fade from yet.
+            const bool withCrossfade = playingModelIndex >= 0;
+            playingModelIndex = index;
+            ampModelStage.play (ampModels[(size_t) index], withCrossfade);
+        }
+    }
+
+    followCabinetChoice (blockParameters.irSelection);
+
+    ToneBandGains::set (toneBandGainsOfSlice, ToneBandGains::Control::thickness, blockParameters.thickness);
+    ToneBandGains::set (toneBandGainsOfSlice, ToneBandGains::Control::presence, blockParameters.presence);
+}
+
+void EqAudioProcessor::followCabinetChoice (int irSelection)
+{
+    auto& following = cabinetFollowing;
+
+    // A hand-over names what "ir selection" cannot (cabinets 17, 18, "Off",
+    // a custom file); it stands while the parameter keeps the value it came
+    // with, or, when it came first, until the parameter reaches that value.
+    const auto count = handOverCount.load (std::memory_order_acquire);
+    if (count != following.handOversSeen)
+    {
+        following.handOversSeen = count;
+        following.handOverStands = true;
+        following.valueOfHandOver = irSelectionOfHandOver.load();
+        following.waitsForItsValue = irSelection != following.valueOfHandOver;
+        if (! following.waitsForItsValue)
+            following.irSelectionSeen = irSelection;
+        cabinetStage.play (pendingImpulseResponse.takeOver(), irEnabled.load());
+    }
+
+    if (irSelection == following.irSelectionSeen)
+        return;
+    const bool firstLook = following.irSelectionSeen < 0;
+    following.irSelectionSeen = irSelection;
+
+    if (following.handOverStands && following.waitsForItsValue && irSelection == following.valueOfHandOver)
+    {
+        following.waitsForItsValue = false;
+        return;
+    }
+
+    // Any other change of the parameter, a host's or its automation, selects
+    // the factory cabinet it names.
+    following.handOverStands = false;
+    if (! firstLook)
+        cabinetFollowsParameter = true;
+    const auto id = irSelection % (factoryImpulseResponseCount + 1) + 1;
+    cabinetStage.play (itemResponse (factoryImpulseResponses, id), true);
+}
+
+void EqAudioProcessor::publishCrossfade()
+{
+    // Only the value, which any reader sees at once: telling the host takes
+    // locks, and the parameter decides nothing.
+    const bool crossfading = ampModelStage.isCrossfading();
+    if (parameters.ampSmooth.get() != crossfading)
+        static_cast<juce::AudioProcessorParameter&> (parameters.ampSmooth).setValue (crossfading ? 1.0f : 0.0f);
 }
 
 void EqAudioProcessor::retireCustomImpulseResponses()

@@ -4,23 +4,32 @@
 
 #include <algorithm>
 
-AmpModelStage::AmpModelStage (PendingSlot<neural::DSP>& pending, CrossfadeEnd& end)
-    : pendingAmpModel (pending), crossfadeEnd (end)
-{
-}
-
 void AmpModelStage::prepare (double sampleRate, int)
 {
     crossfadeLength = (unsigned int) (sampleRate * SignalChainConstants::crossfadeSeconds);
     crossfadeLowpass.prepare (SignalChainConstants::crossfadeLowpassPiTimesCornerHz, sampleRate);
 }
 
+void AmpModelStage::play (std::shared_ptr<neural::DSP> model, bool withCrossfade)
+{
+    if (model != activeAmpModel)
+        switchTo (std::move (model), withCrossfade);
+}
+
+void AmpModelStage::switchTo (std::shared_ptr<neural::DSP> model, bool withCrossfade)
+{
+    // The bank keeps every model, so replacing the active one never frees it
+    // here. A new model during a fade replaces the active one and the fade
+    // goes on from where it is.
+    activeAmpModel = std::move (model);
+    if (withCrossfade)
+        crossfading = true;
+    else if (! crossfading)
+        previousAmpModel = activeAmpModel;
+}
+
 void AmpModelStage::process (AudioSlice& slice)
 {
-    // The bank keeps every model, so replacing the active one never frees it here.
-    if (auto pending = pendingAmpModel.takeOver())
-        activeAmpModel = std::move (pending);
-
     if (activeAmpModel == nullptr)
     {
         std::copy (slice.modelInput, slice.modelInput + slice.numFrames, slice.modelOutput);
@@ -30,8 +39,9 @@ void AmpModelStage::process (AudioSlice& slice)
     activeAmpModel->processSamples (slice.modelInput, slice.modelOutput, slice.numFrames);
     activeAmpModel->advance (slice.numFrames);
 
-    if (slice.parameters.ampSmooth)
+    if (crossfading)
         crossfade (slice);
+    slice.parameters.ampSmooth = crossfading;
 }
 
 void AmpModelStage::crossfade (AudioSlice& slice)
@@ -64,9 +74,7 @@ void AmpModelStage::crossfade (AudioSlice& slice)
 
     const auto endCrossfade = [&] {
         crossfadeLowpass.reset();
-        slice.parameters.ampSmooth = false;
-        // The message thread clears "amp smooth" and tells the host.
-        crossfadeEnd.mark();
+        crossfading = false;
         previousAmpModel = activeAmpModel;
         crossfadePosition = 0;
     };

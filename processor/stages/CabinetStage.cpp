@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-CabinetStage::CabinetStage (PendingSlot<dsp::ImpulseResponse>& pending, std::atomic<bool>& enabled)
-    : irInputChannel (new double[(size_t) SignalChainConstants::maxBlockSize]()),
-      pendingImpulseResponse (pending),
-      irEnabled (enabled)
+CabinetStage::CabinetStage()
+    : irInputChannel (new double[(size_t) SignalChainConstants::maxBlockSize]())
 {
     irInputChannelPointers[0] = irInputChannel.get();
 }
@@ -15,14 +13,23 @@ CabinetStage::CabinetStage (PendingSlot<dsp::ImpulseResponse>& pending, std::ato
 // Every impulse response is built for 48000 Hz, the rate the chain runs at.
 void CabinetStage::prepare (double, int) {}
 
-void CabinetStage::process (AudioSlice& slice)
+void CabinetStage::play (std::shared_ptr<dsp::ImpulseResponse> response, bool on)
+{
+    enabled = on;
+    if (response != nullptr && response != activeImpulseResponse)
+        switchTo (std::move (response));
+}
+
+void CabinetStage::switchTo (std::shared_ptr<dsp::ImpulseResponse> response)
 {
     // A custom impulse response replaced here stays referenced by the message
     // thread's retired list, so this never frees it.
-    if (auto pending = pendingImpulseResponse.takeOver())
-        activeImpulseResponse = std::move (pending);
+    activeImpulseResponse = std::move (response);
+}
 
-    if (activeImpulseResponse == nullptr || ! irEnabled.load())
+void CabinetStage::process (AudioSlice& slice)
+{
+    if (activeImpulseResponse == nullptr || ! enabled)
         return;
 
     auto* const* channels = slice.channels;

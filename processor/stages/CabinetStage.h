@@ -1,25 +1,29 @@
 #pragma once
 
 #include "dsp/ImpulseResponse.h"
-#include "processor/PendingSlot.h"
 #include "processor/stages/AudioSlice.h"
 
 #include <array>
-#include <atomic>
 #include <memory>
 
-// The cabinet: takes over an impulse response handed to the pending slot and,
-// while irEnabled is set, convolves channel 0 with the active response into
-// every channel. Audio thread; the message thread only fills the slot and
-// sets the switch.
+// The cabinet: while switched on, convolves channel 0 with the active impulse
+// response into every channel. Audio thread, after prepare(): the processor
+// tells it in each slice what to play.
 class CabinetStage
 {
 public:
-    // Both outlive the stage.
-    CabinetStage (PendingSlot<dsp::ImpulseResponse>& pendingImpulseResponse, std::atomic<bool>& irEnabled);
+    CabinetStage();
 
     void prepare (double sampleRate, int maxBlockSize);
+
+    // Plays response from this slice on, or keeps the active one when
+    // response is null; on switches the stage. Never frees a response: the
+    // processor's banks and its retired list hold every one.
+    void play (std::shared_ptr<dsp::ImpulseResponse> response, bool on);
+
     void process (AudioSlice& slice);
+
+    bool isOn() const noexcept { return enabled; }
 
     // [audio-only] once the processor runs; the processor names them for the tests.
     std::shared_ptr<dsp::ImpulseResponse> activeImpulseResponse;
@@ -27,6 +31,8 @@ public:
     std::array<double*, 1> irInputChannelPointers { nullptr };
 
 private:
-    PendingSlot<dsp::ImpulseResponse>& pendingImpulseResponse;
-    std::atomic<bool>& irEnabled;
+    // The one point where the stage changes its response.
+    void switchTo (std::shared_ptr<dsp::ImpulseResponse> response);
+
+    bool enabled = false;
 };

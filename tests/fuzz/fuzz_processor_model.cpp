@@ -4,6 +4,7 @@
 // must end in a model or an empty entry with a log line: no crash, no hang.
 
 #include "FuzzProcessor.h"
+#include "processor/ParameterIds.h"
 #include "tests/support/ProcessorInternals.h"
 
 #include <cstddef>
@@ -17,14 +18,16 @@ void fuzzOneInput (FuzzProcessor& fuzz, EqAudioProcessor& processor, const uint8
 
     processor.loadAmpModelText (reinterpret_cast<const char*> (data), size, 1);
 
+    // "amp gain" 1.5 names entry 1, 1.0 entry 0.
+    auto* ampGain = processor.parameterState.getParameter (ID::ampGain);
     if (entry != nullptr && entry != original)
     {
-        ProcessorInternals::pendingAmpModel (processor).handOver (entry);
+        ampGain->setValueNotifyingHost (ampGain->convertTo0to1 (1.5f));
         fuzz.playOneBlock();
     }
 
-    // The bank's own model back for the next input; the block takes it over.
-    entry = original;
-    ProcessorInternals::pendingAmpModel (processor).handOver (ProcessorInternals::ampModels (processor)[0]);
+    // The bank's own model back for the next input; the block fades to entry 0.
+    ampGain->setValueNotifyingHost (ampGain->convertTo0to1 (1.0f));
     fuzz.playOneBlock();
+    entry = original;
 }

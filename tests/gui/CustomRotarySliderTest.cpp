@@ -154,7 +154,6 @@ TEST_F (KnobHandlerTest, ampGainSelectsTheModelOfAmpAndGain)
         knob->setValue (c.gain, juce::sendNotificationSync);
 
         EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), c.modelIndex);
-        EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[(size_t) c.modelIndex]);
         EXPECT_FLOAT_EQ (parameterValue (ID::ampGain), (float) c.gain);
     }
 }

@@ -5,47 +5,48 @@
 namespace
 {
 
-// Counts the host notifications that switch a parameter on.
-struct SwitchOnCounter : juce::AudioProcessorParameter::Listener
-{
-    void parameterValueChanged (int, float newValue) override { switchedOn += newValue >= 0.5f ? 1 : 0; }
-    void parameterGestureChanged (int, bool) override {}
-    int switchedOn = 0;
-};
-
 using EditorFollowsHostTest = EditorTest;
 
 // With an editor open, a host change of the parameter that the large knob
-// carries reaches both the knob's handler and the processor's own follower;
-// the guitarist must hear one model change, not two.
-TEST_F (EditorFollowsHostTest, hostChangeOfTheKnobsAmpGainSelectsOnceWithOneCrossfade)
+// carries reaches the knob's handler as well as the audio path; the guitarist
+// must hear one model change, in the block that follows it, not two.
+TEST_F (EditorFollowsHostTest, hostChangeOfTheKnobsAmpGainFadesOnceInTheNextBlock)
 {
     openEditor();
     runUntilRestored();
     ASSERT_EQ (processor->mainKnobParameterId, ID::ampGain);
 
-    auto* gain = processor->parameterState.getParameter (ID::ampGain);
-    auto* smooth = processor->parameterState.getParameter (ID::ampSmooth);
-    SwitchOnCounter crossfades;
-    smooth->addListener (&crossfades);
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const auto play = [&] {
+        block.clear();
+        processor->processBlock (block, midi);
+    };
+    play();
 
+    auto* gain = processor->parameterState.getParameter (ID::ampGain);
+    auto& stage = ProcessorInternals::ampModel (*processor);
     for (const float value : { 8.5f, 3.0f, 10.0f })
     {
         SCOPED_TRACE ("amp gain " + juce::String (value));
-        smooth->setValueNotifyingHost (0.0f);
-        crossfades.switchedOn = 0;
-        const int selectionsBefore = ProcessorInternals::ampModelSelectionCount (*processor).load();
-
         gain->setValueNotifyingHost (gain->convertTo0to1 (value));
         runPollsAndPendingMessages();
+        play();
 
-        EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load() - selectionsBefore, 1);
-        EXPECT_EQ (crossfades.switchedOn, 1);
         const bool isAmp1 = processor->parameterState.getRawParameterValue (ID::isAmp1)->load() >= 0.5f;
-        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), (isAmp1 ? 0 : 19) + (int) ((value - 1.0f) * 2.0f));
-    }
+        const int index = (isAmp1 ? 0 : 19) + (int) ((value - 1.0f) * 2.0f);
+        EXPECT_EQ (stage.activeAmpModel, ProcessorInternals::ampModels (*processor)[(size_t) index]);
+        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), index) << "the knob's record";
+        EXPECT_TRUE (stage.isCrossfading());
 
-    smooth->removeListener (&crossfades);
+        // The fade runs to its end, once.
+        for (int rest = 0; rest < 9600 / 512 + 1; ++rest)
+            play();
+        EXPECT_FALSE (stage.isCrossfading());
+    }
+    processor->releaseResources();
 }
 
 } // namespace

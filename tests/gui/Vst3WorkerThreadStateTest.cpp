@@ -60,8 +60,8 @@ protected:
     }
 
     // The host changes a parameter of both instances, the step-th of those
-    // whose changes the editor and the plug-in's follower carry to the audio
-    // path, writing the state as they go, and two plain ones.
+    // that shape the sound, whose changes the editor follows, writing the
+    // state as it goes.
     void changeParameters (int step)
     {
         static const char* const changed[] = { "Amp Gain", "IR Selection", "Thickness", "Presence", "Is Amp 1", "Input Gain", "Output Gain" };

@@ -123,17 +123,17 @@ TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
     ASSERT_EQ (logger.lines.size(), 1);
     EXPECT_TRUE (logger.lines[0].contains ("unsupported version")) << logger.lines[0];
 
-    // Still usable: selecting the empty entry hands over an empty pointer and a
-    // block runs.
+    // Still usable: the parameters naming the empty entry play dry.
     processor->parameterState.getParameterAsValue (ID::ampGain).setValue (3.5f);
     processor->selectAmpModel();
     EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 5);
-    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), nullptr);
 
     processor->prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
+    EXPECT_EQ (ProcessorInternals::ampModel (*processor).activeAmpModel, nullptr);
     processor->releaseResources();
 }
 
@@ -223,10 +223,10 @@ struct SelectionCase
     const char* fileName;
 };
 
-TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
+TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfadeOnTheAudioThread)
 {
     // Each case names another model than the one before it (the first one than
-    // model 0, which the constructor chose).
+    // model 0, which the first block plays).
     const SelectionCase cases[] = {
         { true, 5.5f, 9, "AMP1-GAIN5.5.json" },
         { true, 1.0f, 0, "AMP1-GAIN1.0.json" },
@@ -236,80 +236,68 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfade)
         { false, 10.0f, 37, "AMP2-GAIN10.0.json" },
     };
 
-    auto& ampSmooth = parameter (ID::ampSmooth);
-    for (const auto& selection : cases)
-    {
-        SCOPED_TRACE (selection.fileName);
-        ampSmooth.setValueNotifyingHost (0.0f);
-
-        processor->parameterState.getParameterAsValue (ID::isAmp1).setValue (selection.isAmp1);
-        processor->parameterState.getParameterAsValue (ID::ampGain).setValue (selection.ampGain);
-        processor->selectAmpModel();
-
-        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), selection.index);
-        EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[(size_t) selection.index]);
-        EXPECT_EQ (ampModelFileName (selection.isAmp1 ? 1 : 2, 1.0 + (selection.index % 19) * 0.5), selection.fileName);
-        EXPECT_GE (ampSmooth.getValue(), 0.5f);
-    }
-}
-
-TEST_F (AmpModelBankTest, secondSelectionBeforeABlockReplacesAndReleasesTheFirst)
-{
-    auto gain = processor->parameterState.getParameterAsValue (ID::ampGain);
-    gain.setValue (2.5f);
-    processor->selectAmpModel();
-    gain.setValue (4.0f);
-    processor->selectAmpModel();
-
-    const auto& first = ProcessorInternals::ampModels (*processor)[3];
-    const auto& second = ProcessorInternals::ampModels (*processor)[6];
-    ASSERT_NE (first, nullptr);
-    ASSERT_NE (second, nullptr);
-
-    // Only the bank still holds the first selection.
-    EXPECT_EQ (first.use_count(), 1);
-
     processor->prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
+    auto& stage = ProcessorInternals::ampModel (*processor);
+    ASSERT_EQ (stage.activeAmpModel, ProcessorInternals::ampModels (*processor)[0]);
+    ASSERT_FALSE (stage.isCrossfading()) << "the first block plays its model from the start";
 
-    EXPECT_EQ (ProcessorInternals::ampModel (*processor).activeAmpModel, second);
-    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), nullptr);
-    EXPECT_EQ (first.use_count(), 1);
+    auto& ampSmooth = parameter (ID::ampSmooth);
+    for (const auto& selection : cases)
+    {
+        SCOPED_TRACE (selection.fileName);
+        // A host's change: the parameter only, no call into the processor.
+        setParameter (ID::isAmp1, selection.isAmp1 ? 1.0f : 0.0f);
+        setParameter (ID::ampGain, selection.ampGain);
+        processor->processBlock (buffer, midi);
+
+        EXPECT_EQ (stage.activeAmpModel, ProcessorInternals::ampModels (*processor)[(size_t) selection.index]);
+        EXPECT_EQ (ProcessorInternals::playingModelIndex (*processor), selection.index);
+        EXPECT_EQ (ampModelFileName (selection.isAmp1 ? 1 : 2, 1.0 + (selection.index % 19) * 0.5), selection.fileName);
+        EXPECT_TRUE (stage.isCrossfading());
+        EXPECT_GE (ampSmooth.getValue(), 0.5f) << "\"amp smooth\" reads as on while the fade runs";
+
+        processor->selectAmpModel();
+        EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), selection.index);
+    }
+
+    // The fade ends after 0.2 s, and "amp smooth" with it.
+    for (int block = 0; block < 9600 / 256 + 1; ++block)
+        processor->processBlock (buffer, midi);
+    EXPECT_FALSE (stage.isCrossfading());
+    EXPECT_LT (ampSmooth.getValue(), 0.5f);
+    EXPECT_EQ (stage.previousAmpModel, stage.activeAmpModel);
     processor->releaseResources();
 }
 
-TEST_F (AmpModelBankTest, selectingTheModelChosenLastChangesNothing)
+TEST_F (AmpModelBankTest, twoChangesBeforeABlockFadeOnceToTheSecondAndAnUnchangedModelDoesNotFade)
 {
-    auto& ampSmooth = parameter (ID::ampSmooth);
-    auto gain = processor->parameterState.getParameterAsValue (ID::ampGain);
-    const auto& playing = ProcessorInternals::ampModels (*processor)[0];
-    const auto& chosen = ProcessorInternals::ampModels (*processor)[4];
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    auto& stage = ProcessorInternals::ampModel (*processor);
 
-    // Playing: model 0, which the first block took over.
-    ProcessorInternals::ampModel (*processor).activeAmpModel = ProcessorInternals::pendingAmpModel (*processor).takeOver();
-    processor->selectAmpModel();
-    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), nullptr);
-    EXPECT_LT (ampSmooth.getValue(), 0.5f);
-    EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load(), 0);
+    // The same value again, or a host touching "amp smooth", starts nothing.
+    setParameter (ID::ampGain, 1.0f);
+    parameter (ID::ampSmooth).setValueNotifyingHost (1.0f);
+    processor->processBlock (buffer, midi);
+    EXPECT_FALSE (stage.isCrossfading());
+    EXPECT_LT (parameter (ID::ampSmooth).getValue(), 0.5f);
 
-    // Pending: chosen once, asked for again before a block took it.
-    gain.setValue (3.0f);
-    processor->selectAmpModel();
-    ampSmooth.setValueNotifyingHost (0.0f);
-    processor->selectAmpModel();
-    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), chosen);
-    EXPECT_LT (ampSmooth.getValue(), 0.5f);
-    EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load(), 1);
-
-    // Back to the playing model is a change again.
-    gain.setValue (1.0f);
-    processor->selectAmpModel();
-    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), playing);
-    EXPECT_GE (ampSmooth.getValue(), 0.5f);
-    EXPECT_EQ (ProcessorInternals::ampModelSelectionCount (*processor).load(), 2);
+    setParameter (ID::ampGain, 2.5f);
+    setParameter (ID::ampGain, 4.0f);
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (stage.activeAmpModel, ProcessorInternals::ampModels (*processor)[6]);
+    EXPECT_EQ (stage.previousAmpModel, ProcessorInternals::ampModels (*processor)[0]);
+    EXPECT_EQ (stage.crossfadePosition, 256u);
+    // Only the bank holds the first change's model: nothing else took it.
+    EXPECT_EQ (ProcessorInternals::ampModels (*processor)[3].use_count(), 1);
+    processor->releaseResources();
 }
 
 TEST_F (AmpModelBankTest, selectionReadsAHostChangeBeforeTheTreeHasIt)

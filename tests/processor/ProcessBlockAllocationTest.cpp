@@ -49,18 +49,19 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
     {
         SCOPED_TRACE (juce::String (run.hostRate) + " Hz");
         processor->prepareToPlay (run.hostRate, 512);
-        processor->toneBandGains[1].store (3.0f);
-        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[3]);
-        ProcessorInternals::irEnabled (*processor).store (true);
+        setParameter (ID::thickness, 1.5f);
+        processor->handOverImpulseResponse (processor->factoryImpulseResponses[16]);
         processor->fadeInRequested.store (true);
 
         EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
 
-        // A model selection with its cross-fade, and a new impulse response.
+        // A model change with its cross-fade, a cabinet that "ir selection"
+        // names, then one handed over.
         setParameter (ID::ampGain, run.ampGain);
-        processor->selectAmpModel();
-        ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[7]);
-        EXPECT_EQ (heapOperationsOfBlocks (25, 512), 0u);
+        setParameter (ID::irSelection, 5.0f);
+        EXPECT_EQ (heapOperationsOfBlocks (12, 512), 0u);
+        processor->handOverImpulseResponse (processor->factoryImpulseResponses[7]);
+        EXPECT_EQ (heapOperationsOfBlocks (13, 512), 0u);
 
         // Other block sizes, up to the work buffers' size and beyond.
         EXPECT_EQ (heapOperationsOfBlocks (2, 64), 0u);

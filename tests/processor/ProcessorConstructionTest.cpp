@@ -39,7 +39,7 @@ TEST_F (ProcessorConstructionTest, currentPresetIsTheLastFactoryPresetStored)
     EXPECT_EQ (processor->parameterState.state.getProperty (StateKey::presetName).toString(), "Inferno Wrath");
 }
 
-TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendingAndPrevious)
+TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroAsPrevious)
 {
     ASSERT_EQ (ProcessorInternals::ampModels (*processor).size(), 38u);
     EXPECT_EQ (ProcessorInternals::modelCount (*processor), 38);
@@ -47,7 +47,6 @@ TEST_F (ProcessorConstructionTest, bankHoldsThirtyEightModelsWithEntryZeroPendin
     for (size_t index = 0; index < ProcessorInternals::ampModels (*processor).size(); ++index)
         EXPECT_NE (ProcessorInternals::ampModels (*processor)[index], nullptr) << "bank entry " << index;
 
-    EXPECT_EQ (ProcessorInternals::pendingAmpModel (*processor).peek(), ProcessorInternals::ampModels (*processor)[0]);
     EXPECT_EQ (ProcessorInternals::ampModel (*processor).previousAmpModel, ProcessorInternals::ampModels (*processor)[0]);
     EXPECT_EQ (ProcessorInternals::ampModel (*processor).activeAmpModel, nullptr);
     EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 0);

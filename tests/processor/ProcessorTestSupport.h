@@ -5,7 +5,6 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/EqAudioProcessor.h"
-#include "processor/ParameterFollower.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/ProcessorParameters.h"
 
@@ -20,12 +19,12 @@ protected:
     void SetUp() override { processor = std::make_unique<EqAudioProcessor>(); }
     void TearDown() override { processor.reset(); }
 
-    // Runs the message loop until the processor's polls (the follower's and the
-    // fade end's, every ParameterFollower::intervalMs) have run once more and
-    // what they and anything else posted has been delivered.
+    // Runs the message loop until timers of pollIntervalMs (the editor's) have
+    // run once more and what they and anything else posted has been delivered.
+    static constexpr int pollIntervalMs = 10;
     static void runPollsAndPendingMessages()
     {
-        ASSERT_TRUE (vexmire::test::runMessageLoopUntilTimersFire (ParameterFollower::intervalMs))
+        ASSERT_TRUE (vexmire::test::runMessageLoopUntilTimersFire (pollIntervalMs))
             << "the message loop did not settle";
     }
 

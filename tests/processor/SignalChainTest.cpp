@@ -52,12 +52,22 @@ protected:
         setParameter (ID::outputGain, 3.5f);
         setParameter (ID::noiseGate, -100.0f);
         setParameter (ID::reverb, 0.0f);
+        // No cabinet: the factory list's "Off", as the editor hands it over.
+        processor->handOverImpulseResponse (nullptr);
+        modelEntry = -1;
     }
 
+    // As a host's change names it: the model in a bank entry of its own, which
+    // the parameters then name. A change after the first block fades to it.
     void useModel (std::shared_ptr<neural::DSP> model)
     {
-        ProcessorInternals::pendingAmpModel (*processor).handOver (model);
+        modelEntry = (modelEntry + 1) % 19;
+        ProcessorInternals::ampModels (*processor)[(size_t) modelEntry] = std::move (model);
+        setParameter (ID::isAmp1, 1.0f);
+        setParameter (ID::ampGain, 1.0f + 0.5f * (float) modelEntry);
     }
+
+    int modelEntry = -1;
 
     void prepare (int channels, double sampleRate = 48000.0, int blockSize = 512)
     {
@@ -112,7 +122,6 @@ protected:
     // end of a fade, so the loop runs first.
     bool ampSmooth()
     {
-        runPollsAndPendingMessages();
         return parameter (ID::ampSmooth).getValue() >= 0.5f;
     }
 };
@@ -275,7 +284,6 @@ TEST_F (SignalChainTest, selectionCrossfadesForTheFadeLengthThenSettles)
     process (constant (2, 512, 0.0f));
 
     auto newModel = std::make_shared<CountingModel> (1.0);
-    processor->requestAmpCrossfade();
     useModel (newModel);
 
     // 9600 samples: 18 blocks of 512 leave the fade running, the 19th ends it.
@@ -299,7 +307,8 @@ TEST_F (SignalChainTest, crossfadeMovesFromTheOldModelToTheNewOne)
     auto oldModel = std::make_shared<CountingModel> (0.0);
     ProcessorInternals::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1, 48000.0, 4800);
-    processor->requestAmpCrossfade();
+    useModel (oldModel);
+    process (constant (1, 100, 0.0f));
     useModel (std::make_shared<CountingModel> (1.0));
 
     process (constant (1, 4800, 0.5f));
@@ -319,7 +328,8 @@ TEST_F (SignalChainTest, emptyPreviousSlotFadesInFromSilence)
 {
     ProcessorInternals::ampModel (*processor).previousAmpModel.reset();
     prepare (1);
-    processor->requestAmpCrossfade();
+    useModel (nullptr);
+    process (constant (1, 512, 0.5f));
     useModel (std::make_shared<CountingModel> (1.0));
 
     process (constant (1, 512, 0.5f));
@@ -335,7 +345,6 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     prepare (1, 48000.0, 4800);
     useModel (model);
     process (constant (1, 512, 0.1f));
-    processor->requestAmpCrossfade();
     useModel (model);
     process (constant (1, 512, 0.1f));
     EXPECT_EQ (model->blocks, 2);
@@ -345,7 +354,6 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     // Back to the model that is fading out: the fade goes on against the
     // model's own output and ends as usual, one run per block.
     auto other = std::make_shared<CountingModel> (0.0);
-    processor->requestAmpCrossfade();
     useModel (other);
     process (constant (1, 4800, 0.1f));
     useModel (model);
@@ -358,56 +366,54 @@ TEST_F (SignalChainTest, fadeFromAModelIntoItselfRunsItOncePerBlock)
     EXPECT_NEAR (ProcessorInternals::workBuffers (*processor)[1][2399], 0.1, 1e-6);
 }
 
-TEST_F (SignalChainTest, crossfadeEndIsClearedOnTheMessageThreadAndNotifiesTheHostFromThere)
+TEST_F (SignalChainTest, crossfadeEndsOnTheAudioThreadAloneWithoutTellingTheHost)
 {
-    // Records on which thread the host hears of "amp smooth".
-    struct ThreadRecorder : juce::AudioProcessorListener
+    // Counts what the host hears of "amp smooth".
+    struct Recorder : juce::AudioProcessorListener
     {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
         {
-            if (index == ampSmoothIndex && value < 0.5f)
-                (juce::MessageManager::getInstance()->isThisTheMessageThread() ? onMessageThread : elsewhere)++;
+            if (index == ampSmoothIndex)
+                ++heard;
         }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
         int ampSmoothIndex = -1;
-        std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+        std::atomic<int> heard { 0 };
     } recorder;
     recorder.ampSmoothIndex = parameter (ID::ampSmooth).getParameterIndex();
     processor->addListener (&recorder);
 
     auto oldModel = std::make_shared<CountingModel> (0.0);
-    ProcessorInternals::ampModel (*processor).previousAmpModel = oldModel;
     prepare (1);
-    processor->requestAmpCrossfade();
+    useModel (oldModel);
+    process (constant (1, 512, 0.1f));
     useModel (std::make_shared<CountingModel> (1.0));
 
-    // The fade runs to its end, and on, on a thread of its own.
-    std::thread audio ([this] {
+    // The fade runs to its end, and on, on a thread of its own, with no
+    // message loop: "amp smooth" reads on while it runs and off after it.
+    std::atomic<int> blocksWithSmoothOn { 0 };
+    std::thread audio ([&] {
         for (int block = 0; block < 24; ++block)
+        {
             process (constant (1, 512, 0.1f));
+            blocksWithSmoothOn += parameter (ID::ampSmooth).getValue() >= 0.5f ? 1 : 0;
+        }
     });
     audio.join();
 
-    // The end is only marked: the parameter waits for the message thread, and
-    // the finished fade does not start again meanwhile.
-    EXPECT_EQ (recorder.elsewhere.load(), 0);
-    EXPECT_GE (parameter (ID::ampSmooth).getValue(), 0.5f);
-    EXPECT_EQ (oldModel->blocks, 19);
-
-    runPollsAndPendingMessages();
+    EXPECT_EQ (blocksWithSmoothOn.load(), 18);
     EXPECT_LT (parameter (ID::ampSmooth).getValue(), 0.5f);
-    EXPECT_EQ (recorder.onMessageThread.load(), 1);
-    EXPECT_EQ (recorder.elsewhere.load(), 0);
+    EXPECT_EQ (oldModel->blocks, 1 + 19);
+    EXPECT_EQ (recorder.heard.load(), 0);
 
     // A new selection after the end fades again, for the whole fade length:
     // it starts from the low-passed output of the model faded in before (0.1,
     // where the new model alone gives 0.2), and 18 blocks of 512 leave it
     // running, the 19th ends it.
-    processor->requestAmpCrossfade();
     useModel (std::make_shared<CountingModel> (2.0));
     process (constant (1, 512, 0.1f));
-    EXPECT_EQ (oldModel->blocks, 19);
+    EXPECT_EQ (oldModel->blocks, 1 + 19);
     EXPECT_LT (ProcessorInternals::workBuffers (*processor)[1][0], 0.05);
     for (int block = 1; block < 18; ++block)
         process (constant (1, 512, 0.1f));
@@ -433,14 +439,11 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
         set (ID::reverb, 0.6f);
         each->setRateAndBufferSizeDetails (48000.0, 512);
         each->prepareToPlay (48000.0, 512);
-        each->toneBandGains[0].store (4.0f);
-        each->toneBandGains[1].store (-3.0f);
-        each->toneBandGains[2].store (5.0f);
-        ProcessorInternals::pendingImpulseResponse (*each).handOver (each->factoryImpulseResponses[2]);
-        ProcessorInternals::irEnabled (*each).store (true);
+        set (ID::thickness, 2.0f);
+        set (ID::presence, 2.5f);
+        set (ID::irSelection, 2.0f);
         each->fadeInRequested.store (true);
         set (ID::ampGain, 6.0f);
-        each->selectAmpModel();
     }
 
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -503,9 +506,9 @@ TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
 {
     useModel (std::make_shared<CountingModel>());
     prepare (2);
-    processor->toneBandGains[0].store (3.0f);
-    processor->toneBandGains[1].store (6.0f);
-    processor->toneBandGains[2].store (-4.0f);
+    // 140 Hz = thickness, 400 Hz = 2 × thickness, 5750 Hz = 2 × presence.
+    setParameter (ID::thickness, 3.0f);
+    setParameter (ID::presence, -2.0f);
 
     process (constant (2, 512, 0.0f));
     EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[0].gainDb, 3.0f);
@@ -644,27 +647,26 @@ TEST_F (SignalChainTest, longHostBlockIsProcessedInSlicesOfThePreparedSize)
     }
 }
 
-TEST_F (SignalChainTest, impulseResponseStageNeedsBothAResponseAndTheSwitch)
+TEST_F (SignalChainTest, impulseResponseStageConvolvesOnlyWhileSwitchedOn)
 {
-    const auto outputWith = [this] (bool enabled, bool withResponse) {
+    const auto outputWith = [this] (bool withResponse, bool thenOff) {
         replaceProcessor();
         useModel (std::make_shared<CountingModel>());
         prepare (1);
-        ProcessorInternals::irEnabled (*processor).store (enabled);
         if (withResponse)
-            ProcessorInternals::pendingImpulseResponse (*processor).handOver (processor->factoryImpulseResponses[0]);
+            processor->handOverImpulseResponse (processor->factoryImpulseResponses[0]);
+        if (thenOff)
+            processor->handOverImpulseResponse (nullptr);
         return process (tone (1, 512));
     };
 
     const auto dry = outputWith (false, false);
-    const auto enabledWithoutResponse = outputWith (true, false);
-    const auto responseSwitchedOff = outputWith (false, true);
-    const auto convolved = outputWith (true, true);
+    const auto responseSwitchedOff = outputWith (true, true);
+    const auto convolved = outputWith (true, false);
 
     double difference = 0.0;
     for (int frame = 0; frame < 512; ++frame)
     {
-        EXPECT_EQ (enabledWithoutResponse.getSample (0, frame), dry.getSample (0, frame));
         EXPECT_EQ (responseSwitchedOff.getSample (0, frame), dry.getSample (0, frame));
         difference += std::abs (convolved.getSample (0, frame) - dry.getSample (0, frame));
     }

@@ -285,11 +285,12 @@ void editorSets (EqAudioProcessor& processor, const juce::String& id, float valu
     processor.parameterState.getParameterAsValue (id).setValue (value);
 }
 
-// The impulse-response list handler's hand-over after factory item id was chosen.
+// What the impulse-response list handler does after factory item id was
+// chosen: "ir selection", then the hand-over.
 void editorHandsOverFactoryResponse (EqAudioProcessor& processor, int id)
 {
-    ProcessorInternals::pendingImpulseResponse (processor).handOver (processor.factoryImpulseResponses[(size_t) id - 1]);
-    ProcessorInternals::irEnabled (processor) = true;
+    processor.parameterState.getParameterAsValue (ID::irSelection).setValue (id - 1);
+    processor.handOverImpulseResponse (processor.factoryImpulseResponses[(size_t) id - 1]);
 }
 
 // A host state chunk for the hosted bundle: amp 2 at gain 8.5, cabinet 7 and

@@ -15,13 +15,13 @@ struct ProcessorInternals
     static FadeInStage& fadeIn (EqAudioProcessor& processor) { return processor.fadeInStage; }
 
     static std::vector<std::shared_ptr<neural::DSP>>& ampModels (EqAudioProcessor& processor) { return processor.ampModels; }
-    static PendingSlot<neural::DSP>& pendingAmpModel (EqAudioProcessor& processor) { return processor.pendingAmpModel; }
     static PendingSlot<dsp::ImpulseResponse>& pendingImpulseResponse (EqAudioProcessor& processor)
     {
         return processor.pendingImpulseResponse;
     }
     static std::atomic<int>& ampModelIndex (EqAudioProcessor& processor) { return processor.ampModelIndex; }
-    static std::atomic<int>& ampModelSelectionCount (EqAudioProcessor& processor) { return processor.ampModelSelectionCount; }
+    static int playingModelIndex (EqAudioProcessor& processor) { return processor.playingModelIndex; }
+    static std::atomic<bool>& cabinetFollowsParameter (EqAudioProcessor& processor) { return processor.cabinetFollowsParameter; }
     static std::array<std::vector<double>, 3>& workBuffers (EqAudioProcessor& processor) { return processor.workBuffers; }
     static int& modelCount (EqAudioProcessor& processor) { return processor.modelCount; }
     static juce::String& storedPresetPath (EqAudioProcessor& processor) { return processor.storedPresetPath; }

@@ -113,8 +113,8 @@ void reportParameters (juce::AudioPluginInstance& instance)
         fail ("the wrapper's bypass is not the last parameter");
 }
 
-// Lets the plug-in's message-thread work run (its parameter follower, the
-// impulse-response hand-over); under Windows that thread is this one.
+// Lets the plug-in's message-thread work run (the lists' follow-up of a
+// restore, a custom scan); under Windows that thread is this one.
 void letMessagesRun (int milliseconds)
 {
     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
@@ -200,9 +200,7 @@ int renderCommand (const juce::String& pluginFile, const juce::File& outputFile)
         for (const auto& change : stateChanges)
             if (auto* parameter = findParameter (*source, change.name))
                 parameter->setValueNotifyingHost (change.value);
-        // The knob's cabinet reaches the state only once the parameter
-        // follower has selected it; without this turn the state, and so the
-        // compared render, would carry no cabinet at all.
+        // What the message thread does with the changes runs before the save.
         letMessagesRun (300);
         source->getStateInformation (state);
     }
