@@ -127,10 +127,11 @@ float filter (PeakingBand& band, float x, int channel)
     band.s1[channel] = v;
 
     // halfGainMinusOne and difference are both single-precision values, so
-    // their product is exact in double and the fused form rounds exactly like
-    // the product followed by the sum, one step sooner.
+    // their product is exact in double: the product and the sum round once,
+    // like a fused multiply-add, which a plain x86-64 build would have to
+    // call as a slow library function.
     const float difference = x - ap;
-    return static_cast<float> (std::fma (cached.halfGainMinusOne, static_cast<double> (difference), static_cast<double> (x)));
+    return static_cast<float> (cached.halfGainMinusOne * static_cast<double> (difference) + static_cast<double> (x));
 }
 
 // The rare path, kept apart so that the common one needs no stack frame.

@@ -101,6 +101,11 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (restored.getProperty (slotNameKey (slot)).toString() == oldSlotNames[slot])
             restored.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
 
+    // A restore while sound plays fades like a preset: the old sound out, the
+    // restored one in. One before playback (a session opening, a bounce)
+    // starts as saved.
+    if (getOutputLevelDb() > SignalChainConstants::meterFloorDb)
+        fadeInRequested.store (true);
     parameterState.replaceState (restored);
 
     storedPresetPath = restored.getProperty (StateKey::presetPath, "").toString();

@@ -28,11 +28,22 @@ void EqAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     outputGainStage.prepare (chainRate, maxBlockSize);
     fadeInStage.prepare (chainRate, maxBlockSize);
     outputMeterStage.prepare (chainRate, maxBlockSize);
+    bypassStage.prepare (sampleRate, getLatencySamples());
 }
 
 void EqAudioProcessor::releaseResources() {}
 
 void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processWithBypass (buffer, false);
+}
+
+void EqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processWithBypass (buffer, true);
+}
+
+void EqAudioProcessor::processWithBypass (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -46,6 +57,22 @@ void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (crossfadeEnd.isMarked())
         blockParameters.ampSmooth = false;
 
+    const auto numChannels = std::min ({ numInputs, buffer.getNumChannels(), 2 });
+    const auto numFrames = buffer.getNumSamples();
+    for (int start = 0; start < numFrames; start += BypassStage::maxFrames)
+    {
+        // Refers to the host's block: nothing is allocated.
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       std::min (BypassStage::maxFrames, numFrames - start));
+        bypassStage.keepDry (part, numChannels);
+        processChain (part, blockParameters);
+        bypassStage.mix (part, numChannels, bypassed);
+    }
+}
+
+void EqAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, BlockParameters& blockParameters)
+{
+    const auto numInputs = getTotalNumInputChannels();
     const auto numFrames = buffer.getNumSamples();
     if (! chainRateConversion.isActive())
     {
