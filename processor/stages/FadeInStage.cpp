@@ -3,6 +3,7 @@
 #include "processor/SignalChainConstants.h"
 
 #include <algorithm>
+#include <cmath>
 
 FadeInStage::FadeInStage (std::atomic<bool>& requested) : fadeInRequested (requested) {}
 
@@ -24,7 +25,8 @@ void FadeInStage::process (AudioSlice& slice)
         float gain;
         if (fadingOut)
         {
-            gain = 1.0f - (float) fadeOutPosition / (float) fadeOutLength;
+            // Raised cosine: the old sound leaves without a corner.
+            gain = (float) (0.5 + 0.5 * std::cos (3.141592653589793 * (double) fadeOutPosition / (double) fadeOutLength));
             if (++fadeOutPosition >= fadeOutLength)
             {
                 fadingOut = false;

@@ -171,14 +171,17 @@ Change hostRestores (const juce::MemoryBlock& chunk)
 }
 
 // The residual of output against the two steady sounds, in dB against the
-// steady output: per millisecond, the best mix a × before + b × after is
-// taken away (any smooth cross-fade is such a mix over one millisecond),
-// and the worst millisecond's remaining power is reported.
-double residualDb (const Channels& output, const Channels& before, const Channels& after, int from, int frames)
+// steady output: per millisecond, the best mix (a0 + a1 t) × before +
+// (b0 + b1 t) × after is taken away (over one millisecond, any smooth
+// cross-fade is such a mix to within its curvature), and the worst
+// millisecond's remaining power is reported.
+double residualDb (const Channels& output, const Channels& before, const Channels& after, int from, int frames, double againstPower = 0.0)
 {
-    double steadyPower = 0.0;
+    double steadyPower = againstPower;
     for (const auto* steady : { &before, &after })
     {
+        if (againstPower > 0.0)
+            break;
         double sum = 0.0;
         for (int frame = from; frame < from + frames; ++frame)
             sum += (double) (*steady)[0][(size_t) frame] * (*steady)[0][(size_t) frame];
@@ -190,26 +193,57 @@ double residualDb (const Channels& output, const Channels& before, const Channel
     {
         for (size_t channel = 0; channel < output.size(); ++channel)
         {
-            double bb = 0, ba = 0, aa = 0, yb = 0, ya = 0, yy = 0;
+            // Least squares over the four basis signals, by Gaussian elimination
+            // with a little ridge, so that sounds that are nearly alike fall back
+            // to fewer of them.
+            double normal[4][5] = {};
+            double yy = 0.0;
             for (int frame = start; frame < start + millisecond; ++frame)
             {
-                const double b = before[channel][(size_t) frame], a = after[channel][(size_t) frame], y = output[channel][(size_t) frame];
-                bb += b * b, ba += b * a, aa += a * a, yb += y * b, ya += y * a, yy += y * y;
+                const double t = (double) (frame - start) / millisecond - 0.5;
+                const double b = before[channel][(size_t) frame], a = after[channel][(size_t) frame];
+                const double basis[4] = { b, b * t, a, a * t };
+                const double y = output[channel][(size_t) frame];
+                for (int row = 0; row < 4; ++row)
+                {
+                    for (int column = 0; column < 4; ++column)
+                        normal[row][column] += basis[row] * basis[column];
+                    normal[row][4] += basis[row] * y;
+                }
+                yy += y * y;
             }
-            // Least squares over the two sounds; nearly equal sounds fall back to one.
-            const double determinant = bb * aa - ba * ba;
-            double remaining;
-            if (determinant > 1.0e-9 * (bb * aa) && determinant > 0.0)
+            double scale = 0.0;
+            for (int row = 0; row < 4; ++row)
+                scale = std::max (scale, normal[row][row]);
+            double original[4][5];
+            std::copy (&normal[0][0], &normal[0][0] + 20, &original[0][0]);
+            for (int row = 0; row < 4; ++row)
+                normal[row][row] += 1.0e-12 * scale + 1.0e-300;
+            for (int pivot = 0; pivot < 4; ++pivot)
+                for (int row = pivot + 1; row < 4; ++row)
+                {
+                    const double factor = normal[row][pivot] / normal[pivot][pivot];
+                    for (int column = pivot; column < 5; ++column)
+                        normal[row][column] -= factor * normal[pivot][column];
+                }
+            double weights[4];
+            for (int row = 3; row >= 0; --row)
             {
-                const double x = (yb * aa - ya * ba) / determinant;
-                const double z = (ya * bb - yb * ba) / determinant;
-                remaining = yy - 2.0 * (x * yb + z * ya) + x * x * bb + 2.0 * x * z * ba + z * z * aa;
+                double sum = normal[row][4];
+                for (int column = row + 1; column < 4; ++column)
+                    sum -= normal[row][column] * weights[column];
+                weights[row] = sum / normal[row][row];
             }
-            else
+            // |y - B w|^2 = yy - 2 w.By + w.BBw
+            double remaining = yy;
+            for (int row = 0; row < 4; ++row)
             {
-                remaining = bb > 0.0 ? yy - yb * yb / bb : yy;
+                remaining -= 2.0 * weights[row] * original[row][4];
+                for (int column = 0; column < 4; ++column)
+                    remaining += weights[row] * original[row][column] * weights[column];
             }
-            worst = std::max (worst, std::max (0.0, remaining) / millisecond);
+            remaining = std::max (0.0, remaining) / millisecond;
+            worst = std::max (worst, remaining);
         }
     }
     return 10.0 * std::log10 (std::max (worst, 1.0e-30) / steadyPower);
@@ -283,26 +317,30 @@ TEST_F (Vst3SmoothChangeTest, everyChangeWhilePlayingIsACrossfadeTheSameInEveryB
         Change before; // at the start
         Change change; // at the change frame; also what the steady "after" sound starts with
         int at = changeFrame;
-        // Not yet -45 dB for every row: through the amp model a ramp of its
-        // input, and its cross-fade's low-pass, give sounds that are no mix of
-        // the two steady ones. The bound a row meets today, until it is mended.
+        // Not -45 dB for every row yet. Some sounds in between are no mix of
+        // the two steady ones: the amp model's output while its input gain
+        // ramps, a reverb tail building up from silence, and the amp model's
+        // cross-fade, whose low-pass takes the old model's highs away at once
+        // (it no longer starts from zero, but it still filters from the first
+        // sample on); a preset or a restore brings that cross-fade with it. The
+        // bound such a row meets today, so that it cannot get worse unseen.
         double residualBoundDb = -45.0;
     } cases[] = {
-        { "input gain 0 -> +6 dB", hosted(), {}, hostSets ("Input Gain", 0.65f), changeFrame, -30.0 },
+        { "input gain 0 -> +6 dB", hosted(), {}, hostSets ("Input Gain", 0.65f), changeFrame, -37.0 },
         { "input gain 0 -> -12 dB", hosted(), {}, hostSets ("Input Gain", 0.2f) },
         { "output gain 0 -> -6 dB", hosted(), {}, hostSets ("Output Gain", 0.35f) },
-        { "reverb 0 -> 0.5", hosted(), {}, hostSets ("Reverb", 0.5f), reverbChangeFrame, -32.0 },
+        { "reverb 0 -> 0.5", hosted(), {}, hostSets ("Reverb", 0.5f), reverbChangeFrame, -39.0 },
         { "reverb 0.5 -> 0", hosted(), hostSets ("Reverb", 0.5f), hostSets ("Reverb", 0.0f), reverbChangeFrame },
         { "gate off -> -60 dB", hosted(), gateOff, gateOn },
-        { "host state change", hosted(), {}, hostRestores (otherSession), changeFrame, -32.0 },
-        { "bypass on", hosted(), {}, hostBypass (true), changeFrame, -38.0 },
-        { "bypass off", hosted(), hostBypass (true), hostBypass (false), changeFrame, -38.0 },
+        { "host state change", hosted(), {}, hostRestores (otherSession), changeFrame, -34.0 },
+        { "bypass on", hosted(), {}, hostBypass (true) },
+        { "bypass off", hosted(), hostBypass (true), hostBypass (false) },
         { "amp gain 5.5 -> 6.0", ownProcessor(), {}, editorAmp (true, 6.0f), changeFrame, -21.0 },
-        { "amp gain 5.5 -> 10", ownProcessor(), {}, editorAmp (true, 10.0f), changeFrame, -18.0 },
-        { "amp 1 -> 2", ownProcessor(), {}, editorAmp (false, 5.5f), changeFrame, -38.0 },
-        { "amp 2 -> 1", ownProcessor(), editorAmp (false, 5.5f), editorAmp (true, 5.5f), changeFrame, -30.0 },
+        { "amp gain 5.5 -> 10", ownProcessor(), {}, editorAmp (true, 10.0f), changeFrame, -23.0 },
+        { "amp 1 -> 2", ownProcessor(), {}, editorAmp (false, 5.5f), changeFrame, -41.0 },
+        { "amp 2 -> 1", ownProcessor(), editorAmp (false, 5.5f), editorAmp (true, 5.5f), changeFrame, -33.0 },
         { "cabinet 1 -> 2", ownProcessor(), {}, editor ([] (EqAudioProcessor& p) { editorHandsOverCabinet (p, 2); }) },
-        { "cabinet on -> off", ownProcessor(), {}, editor ([] (EqAudioProcessor& p) { editorHandsOverCabinet (p, 0); }), changeFrame, -44.0 },
+        { "cabinet on -> off", ownProcessor(), {}, editor ([] (EqAudioProcessor& p) { editorHandsOverCabinet (p, 0); }) },
         { "thickness 0 -> +6", ownProcessor(), {}, editorTone (ToneBandGains::Control::thickness, 6.0f) },
         { "presence 0 -> +6", ownProcessor(), {}, editorTone (ToneBandGains::Control::presence, 6.0f) },
         { "preset recall", ownProcessor(), {}, editor ([] (EqAudioProcessor& p) {
@@ -354,6 +392,88 @@ TEST_F (Vst3SmoothChangeTest, everyChangeWhilePlayingIsACrossfadeTheSameInEveryB
             else
                 EXPECT_LT (largestDifference (output, reference, from, frames), 1.0e-3f * peakOf (reference, from, frames));
         }
+    }
+}
+
+// What a strum left behind comes back from nowhere: not from a cabinet that
+// heard it long ago and is switched to again in silence, nor from a reverb
+// that rang when it was turned off and is turned on again 5 s later.
+TEST_F (Vst3SmoothChangeTest, nothingPlayedEarlierComesBackLater)
+{
+    constexpr int strumFrames = 36 * largestBlock; // about 3 s, silent after 1.5 s
+    const auto strumThenSilence = [] (int frames) {
+        auto input = strummedChord (frames);
+        for (auto& channel : input)
+            std::fill (channel.begin() + std::min (frames, 72000), channel.end(), 0.0f);
+        return input;
+    };
+    const auto cabinet = [] (int id) { return editor ([id] (EqAudioProcessor& p) { editorHandsOverCabinet (p, id); }); };
+
+    for (const auto blockSize : { 512, 64, largestBlock })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+        {
+            SCOPED_TRACE ("cabinet 2 while the strum rings, back to 1 in silence");
+            const int backAt = strumFrames;
+            const auto input = strumThenSilence (backAt + comparedFrames);
+            const auto renderWith = [&] (const std::vector<std::pair<int, Change>>& changes) {
+                auto processor = ownProcessor() (blockSize);
+                return render (*processor, input, blockSize, changes);
+            };
+            const auto output = renderWith ({ { 2 * largestBlock, cabinet (2) }, { backAt, cabinet (1) } });
+            const auto stayedOn2 = renderWith ({ { 2 * largestBlock, cabinet (2) } });
+            const auto alwaysOn1 = renderWith ({});
+            const auto peak = peakOf (output, 0, backAt);
+            ASSERT_GT (peak, 0.05f);
+            EXPECT_LT (residualDb (output, stayedOn2, alwaysOn1, backAt - 5 * millisecond, comparedFrames, (double) peak * peak), -70.0);
+        }
+        {
+            SCOPED_TRACE ("reverb off while it rings, on again after 5 s of silence");
+            const int offAt = 12 * largestBlock;
+            const int onAt = offAt + 60 * largestBlock; // 5.1 s later
+            const auto input = strumThenSilence (onAt + comparedFrames);
+            const auto renderWith = [&] (const std::vector<std::pair<int, Change>>& changes) {
+                auto instance = hosted() (blockSize);
+                return instance == nullptr ? Channels {} : render (*instance, input, blockSize, changes);
+            };
+            const auto output = renderWith ({ { 0, hostSets ("Reverb", 0.5f) }, { offAt, hostSets ("Reverb", 0.0f) }, { onAt, hostSets ("Reverb", 0.5f) } });
+            ASSERT_FALSE (output.empty());
+            // The same session with a reverb that never rang before.
+            const auto neverRang = renderWith ({ { onAt, hostSets ("Reverb", 0.5f) } });
+            const auto peak = peakOf (output, 0, offAt);
+            ASSERT_GT (peak, 0.05f);
+            EXPECT_LT (largestDifference (output, neverRang, onAt, comparedFrames), 3.2e-4f * peak); // -70 dB
+        }
+    }
+}
+
+// Bypassed, the plug-in gives its input back as late as it says it is.
+TEST_F (Vst3SmoothChangeTest, bypassedOutputIsTheInputDelayedByTheReportedLatency)
+{
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        constexpr int blockSize = 512;
+        auto instance = createInstance (rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        instance->setRateAndBufferSizeDetails (rate, blockSize);
+        instance->prepareToPlay (rate, blockSize);
+        EXPECT_TRUE (runHostLoopUntil ([&] { return instance->getLatencySamples() != 0; }));
+        const auto latency = instance->getLatencySamples();
+
+        // Noise, so that a sample too early or too late cannot match.
+        constexpr int frames = 64 * blockSize;
+        Channels input ((size_t) channelCount, std::vector<float> ((size_t) frames));
+        juce::Random random (7);
+        for (auto& channel : input)
+            for (auto& sample : channel)
+                sample = 0.5f * (random.nextFloat() - 0.5f);
+        const auto output = render (*instance, input, blockSize, { { 0, hostBypass (true) } });
+
+        // Past the bypass fade: the input, latency samples late, exactly.
+        for (size_t channel = 0; channel < output.size(); ++channel)
+            for (int frame = (int) (rate * 0.05); frame < frames; ++frame)
+                ASSERT_EQ (output[channel][(size_t) frame], input[channel][(size_t) (frame - latency)]) << "channel " << channel << ", frame " << frame;
     }
 }
 
