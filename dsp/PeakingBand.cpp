@@ -92,15 +92,6 @@ void refreshCoefficients (PeakingBand& band)
     }
 }
 
-bool coefficientsCurrent (const PeakingBand& band)
-{
-    // Bitwise OR of the differences: one branch instead of four.
-    const auto& cached = band.cached;
-    return ((cached.gainKey ^ bitsOf (band.gainDb)) | (cached.bandwidthKey ^ bitsOf (band.bandwidthHz))
-            | (cached.sampleRateKey ^ bitsOf (band.sampleRate)) | (cached.centreCoefficientKey ^ bitsOf (band.c)))
-           == 0;
-}
-
 [[gnu::noinline]] float resetChannel (PeakingBand& band, int channel)
 {
     band.s1[channel] = 0.0f;
@@ -134,13 +125,6 @@ float filter (PeakingBand& band, float x, int channel)
     return static_cast<float> (cached.halfGainMinusOne * static_cast<double> (difference) + static_cast<double> (x));
 }
 
-// The rare path, kept apart so that the common one needs no stack frame.
-[[gnu::noinline]] float refreshAndFilter (PeakingBand& band, float x, int channel)
-{
-    refreshCoefficients (band);
-    return filter (band, x, channel);
-}
-
 } // namespace
 
 PeakingBand* peakingBandInit (PeakingBand* band, float sampleRate, float centreHz)
@@ -169,11 +153,18 @@ void peakingBandSetSampleRate (PeakingBand* band, float sampleRate)
     band->c = centreCoefficient (band->centreHz, sampleRate);
 }
 
-float peakingBandProcess (PeakingBand* band, float x, int channel)
+float peakingBandRefreshAndProcess (PeakingBand* band, float x, int channel)
 {
-    if (! coefficientsCurrent (*band))
-        return refreshAndFilter (*band, x, channel);
+    refreshCoefficients (*band);
     return filter (*band, x, channel);
 }
+
+namespace detail
+{
+float peakingBandResetChannel (PeakingBand* band, int channel)
+{
+    return resetChannel (*band, channel);
+}
+} // namespace detail
 
 } // namespace dsp

@@ -565,8 +565,11 @@ TEST_F (SignalChainTest, presetFadeInRisesOverHalfASecondAndIgnoresASecondReques
         return std::make_pair (faded, plain);
     };
 
-    // The old sound falls over 480 frames, then the new one rises over 24000.
-    const auto gainAt = [] (int frame) { return frame < 480 ? 1.0f - (float) frame / 480.0f : (float) (frame - 480) / 24000.0f; };
+    // The old sound falls over 480 frames (a raised cosine), then the new one
+    // rises linearly over 24000.
+    const auto gainAt = [] (int frame) {
+        return frame < 480 ? (float) (0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * frame / 480.0)) : (float) (frame - 480) / 24000.0f;
+    };
     processor->fadeInRequested.store (true);
     for (int block = 0; block < 6; ++block)
     {

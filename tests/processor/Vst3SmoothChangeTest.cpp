@@ -384,7 +384,9 @@ TEST_F (Vst3SmoothChangeTest, everyChangeWhilePlayingIsACrossfadeTheSameInEveryB
             // Under a loud tone the gate stays open: its row shows only that it
             // does not dip or overshoot.
             if (std::string (entry.what) != "gate off -> -60 dB")
+            {
                 EXPECT_GT (largestDifference (before, after, from, frames), 0.01f * peakOf (before, from, frames)) << "the change changes nothing";
+            }
             EXPECT_LT (residualDb (output, before, after, from, frames), entry.residualBoundDb);
 
             if (reference.empty())
