@@ -24,8 +24,8 @@ std::vector<float> noiseBlock (size_t frames, uint32_t seed, float level)
 }
 
 // The processor's six bands (three tone bands, three fixed) in series on two
-// channels, channel 0 first, with the 400 Hz gain written before every sample
-// as the processor's smoother does. Items are frames (samples per channel).
+// channels, frame by frame, with the tone bands' gains written before every
+// frame as the processor's smoothers do. Items are frames (samples per channel).
 void BM_PeakingBandChain (benchmark::State& state)
 {
     const auto frames = static_cast<size_t> (state.range (0));
@@ -39,21 +39,20 @@ void BM_PeakingBandChain (benchmark::State& state)
     }
     std::vector<float> channels[2] = { noiseBlock (frames, 1, 0.5f), noiseBlock (frames, 2, 0.5f) };
     std::vector<float> outputs[2] = { std::vector<float> (frames), std::vector<float> (frames) };
-    const float midGain = gains[1];
+    const float toneGains[3] = { gains[0], gains[1], gains[2] };
 
     for (auto _ : state)
     {
-        for (int channel = 0; channel < 2; ++channel)
+        for (size_t i = 0; i < frames; ++i)
         {
-            const float* input = channels[channel].data();
-            float* output = outputs[channel].data();
-            for (size_t i = 0; i < frames; ++i)
+            for (int b = 0; b < 3; ++b)
+                bands[b].gainDb = toneGains[b];
+            for (int channel = 0; channel < 2; ++channel)
             {
-                float x = dsp::peakingBandProcess (&bands[0], input[i], channel);
-                bands[1].gainDb = midGain;
-                for (int b = 1; b < 6; ++b)
+                float x = channels[channel][i];
+                for (int b = 0; b < 6; ++b)
                     x = dsp::peakingBandProcess (&bands[b], x, channel);
-                output[i] = x;
+                outputs[channel][i] = x;
             }
         }
         benchmark::DoNotOptimize (outputs[0].data());

@@ -150,7 +150,40 @@ void BM_ProcessBlockCrossfade (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+// The first block after a change of cabinet (argument 1 = 0) or of amp
+// model (1), in blocks of the first argument: the switched-to response takes
+// over the recent input, and two cabinets or two models run. Between the timed
+// blocks the previous change's fade runs out untimed, so that every timed
+// block starts one.
+void BM_FirstBlockAfterChange (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const bool cabinet = state.range (1) == 0;
+    PreparedChain chain (blockSize);
+    chain.warmUp();
+    auto& processor = *chain.processor;
+    const auto fadeBlocks = (int) (0.25 * chain.sampleRate) / blockSize + 1;
+
+    int choice = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int untimed = 0; untimed < fadeBlocks; ++untimed)
+            chain.processNextBlock();
+        choice = 1 - choice;
+        // The parameters name the change; the audio thread takes it in the timed block.
+        if (cabinet)
+            vexmire::test::setParameter (processor.parameterState, ID::irSelection, (float) choice);
+        else
+            vexmire::test::setParameter (processor.parameterState, ID::ampGain, 1.0f + 0.5f * (float) (activeModelIndex + choice));
+        state.ResumeTiming();
+        chain.processNextBlock();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
 BENCHMARK (BM_ProcessBlockStereo)->Arg (512)->Arg (64);
+BENCHMARK (BM_FirstBlockAfterChange)->Args ({ 64, 0 })->Args ({ 64, 1 });
 // Named as one family with the 48 kHz runs: BM_ProcessBlockStereo/512/44100.
 const auto* const processBlockStereoAtOtherRates = benchmark::RegisterBenchmark ("BM_ProcessBlockStereo", processBlockStereoAtRate) -> Args ({ 512, 44100 }) -> Args ({ 512, 96000 });
 BENCHMARK (BM_ProcessBlockCrossfade)->Arg (512);

@@ -29,6 +29,10 @@ struct CrossfadeLowpass
 
     void reset() { x1 = y1 = 0.0f; }
 
+    // The state of a filter that has long run on the constant x, whose output
+    // is x: the next output continues from there without a step.
+    void settleOn (float x) { x1 = y1 = x; }
+
     float process (float x)
     {
         const auto y = b0 * x + b1 * x1 - a1 * y1;

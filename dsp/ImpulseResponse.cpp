@@ -95,6 +95,19 @@ void ImpulseResponse::reserveFrames (size_t numChannels, size_t maxFrames)
         convolver->reset();
 }
 
+void ImpulseResponse::resumeWithPast (const float* past, size_t count, const ImpulseResponse* sameInput) noexcept
+{
+    if (history.size() <= historyRequiredLength)
+        return;
+
+    historyIndex = historyRequiredLength;
+    const size_t kept = std::min (count, historyRequiredLength);
+    const auto silentUpTo = history.begin() + static_cast<std::ptrdiff_t> (historyRequiredLength - kept);
+    std::fill (history.begin(), silentUpTo, 0.0f);
+    std::copy (past + (count - kept), past + count, silentUpTo);
+    convolver->resume (history.data() + historyIndex, sameInput != nullptr ? sameInput->convolver.get() : nullptr);
+}
+
 void ImpulseResponse::appendInputToHistory (double** inputs, size_t numFrames)
 {
     ensureHistoryCapacity (numFrames);

@@ -57,6 +57,14 @@ public:
     // before anything is sized.
     void reserveFrames (size_t numChannels, size_t maxFrames) override;
 
+    // Continues from past (count samples, the most recent last; anything
+    // older counts as silence) as if this response had processed it: what it
+    // heard before, however long ago, is gone. sameInput, when not null, is a
+    // response that has processed exactly that input; taking over its
+    // convolver's state is cheaper than computing it. Allocates nothing once
+    // reserveFrames() has run; before that it does nothing. Audio thread.
+    void resumeWithPast (const float* past, size_t count, const ImpulseResponse* sameInput) noexcept;
+
     // The WAV reader's result code, or 0 when built from sample data.
     int getLoadStatus() const noexcept { return loadStatus; }
     // The scaled response in reverse order; empty when there is nothing to

@@ -92,15 +92,6 @@ void refreshCoefficients (PeakingBand& band)
     }
 }
 
-bool coefficientsCurrent (const PeakingBand& band)
-{
-    // Bitwise OR of the differences: one branch instead of four.
-    const auto& cached = band.cached;
-    return ((cached.gainKey ^ bitsOf (band.gainDb)) | (cached.bandwidthKey ^ bitsOf (band.bandwidthHz))
-            | (cached.sampleRateKey ^ bitsOf (band.sampleRate)) | (cached.centreCoefficientKey ^ bitsOf (band.c)))
-           == 0;
-}
-
 [[gnu::noinline]] float resetChannel (PeakingBand& band, int channel)
 {
     band.s1[channel] = 0.0f;
@@ -127,17 +118,11 @@ float filter (PeakingBand& band, float x, int channel)
     band.s1[channel] = v;
 
     // halfGainMinusOne and difference are both single-precision values, so
-    // their product is exact in double and the fused form rounds exactly like
-    // the product followed by the sum, one step sooner.
+    // their product is exact in double: the product and the sum round once,
+    // like a fused multiply-add, which a plain x86-64 build would have to
+    // call as a slow library function.
     const float difference = x - ap;
-    return static_cast<float> (std::fma (cached.halfGainMinusOne, static_cast<double> (difference), static_cast<double> (x)));
-}
-
-// The rare path, kept apart so that the common one needs no stack frame.
-[[gnu::noinline]] float refreshAndFilter (PeakingBand& band, float x, int channel)
-{
-    refreshCoefficients (band);
-    return filter (band, x, channel);
+    return static_cast<float> (cached.halfGainMinusOne * static_cast<double> (difference) + static_cast<double> (x));
 }
 
 } // namespace
@@ -168,11 +153,18 @@ void peakingBandSetSampleRate (PeakingBand* band, float sampleRate)
     band->c = centreCoefficient (band->centreHz, sampleRate);
 }
 
-float peakingBandProcess (PeakingBand* band, float x, int channel)
+float peakingBandRefreshAndProcess (PeakingBand* band, float x, int channel)
 {
-    if (! coefficientsCurrent (*band))
-        return refreshAndFilter (*band, x, channel);
+    refreshCoefficients (*band);
     return filter (*band, x, channel);
 }
+
+namespace detail
+{
+float peakingBandResetChannel (PeakingBand* band, int channel)
+{
+    return resetChannel (*band, channel);
+}
+} // namespace detail
 
 } // namespace dsp

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace dsp
 {
@@ -56,6 +58,56 @@ void peakingBandSetSampleRate (PeakingBand* band, float sampleRate);
 // rate are the caller's to guarantee; nothing is checked. A channel whose
 // state would stop being finite (a NaN or infinite input, or state) is cleared
 // instead, and that sample gives 0.
-float peakingBandProcess (PeakingBand* band, float x, int channel);
+inline float peakingBandProcess (PeakingBand* band, float x, int channel);
+
+// peakingBandProcess() after bringing the cached coefficients up to date; the
+// rare path, out of line.
+float peakingBandRefreshAndProcess (PeakingBand* band, float x, int channel);
+
+namespace detail
+{
+inline uint32_t peakingBandBitsOf (float value)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A channel whose state is no longer finite starts afresh from silence.
+float peakingBandResetChannel (PeakingBand* band, int channel);
+} // namespace detail
+
+// Inline, so that a chain of bands keeps its work in registers. Every step
+// rounds as written: the build has no fused multiply-adds to contract them
+// into (a translation unit built with them gets the out-of-line form).
+inline float peakingBandProcess (PeakingBand* band, float x, int channel)
+{
+    using detail::peakingBandBitsOf;
+    const auto& cached = band->cached;
+    // Bitwise OR of the differences: one branch instead of four.
+    if (((cached.gainKey ^ peakingBandBitsOf (band->gainDb)) | (cached.bandwidthKey ^ peakingBandBitsOf (band->bandwidthHz))
+         | (cached.sampleRateKey ^ peakingBandBitsOf (band->sampleRate))
+         | (cached.centreCoefficientKey ^ peakingBandBitsOf (band->c)))
+        != 0)
+        return peakingBandRefreshAndProcess (band, x, channel);
+#if defined(__FMA__)
+    return peakingBandRefreshAndProcess (band, x, channel);
+#else
+    const float a = cached.bandwidthCoefficient;
+    const float s1 = band->s1[channel];
+    const float s2 = band->s2[channel];
+    const float w = cached.feedCoefficient * s1;
+    const float v = x - w + a * s2;
+    if (! std::isfinite (v))
+        return detail::peakingBandResetChannel (band, channel);
+    const float ap = (w - a * v) + s2;
+    band->s2[channel] = s1;
+    band->s1[channel] = v;
+    // halfGainMinusOne and difference are both single-precision values, so
+    // their product is exact in double: the product and the sum round once.
+    const float difference = x - ap;
+    return static_cast<float> (cached.halfGainMinusOne * static_cast<double> (difference) + static_cast<double> (x));
+#endif
+}
 
 } // namespace dsp

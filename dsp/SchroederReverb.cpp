@@ -1,5 +1,7 @@
 #include "dsp/SchroederReverb.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,17 +193,28 @@ void reverbRelease (SchroederReverb* reverb)
     std::free (reverb);
 }
 
-void reverbProcess (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
-                    int* ringIndex, int numSamples, int mode)
+namespace
+{
+// The block loop, with the wet level fixed for the call or, with wetLevels,
+// taken per sample together with its dry level.
+template <bool perSampleWet>
+void runReverb (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
+                int* ringIndex, int numSamples, int mode, const float* wetLevels)
 {
     if (numSamples <= 0)
         return;
 
-    const float dry = static_cast<float> (1.0 - static_cast<double> (reverb->wet) / 3.0);
+    float dry = static_cast<float> (1.0 - static_cast<double> (reverb->wet) / 3.0);
     const bool sharedBuffer = left == right;
 
     for (int i = 0; i < numSamples; ++i)
     {
+        if constexpr (perSampleWet)
+        {
+            reverb->wet = wetLevels[i];
+            dry = static_cast<float> (1.0 - static_cast<double> (reverb->wet) / 3.0);
+        }
+
         const float input = (right[i] + left[i]) * 0.015f;
 
         float sumL = 0.0f;
@@ -238,6 +251,39 @@ void reverbProcess (SchroederReverb* reverb, float* left, float* right, float* w
                                                  + 0.5 * static_cast<double> (wetRingRight[j]));
 
         *ringIndex = j + 1 < reverbRingLength ? j + 1 : 0;
+    }
+}
+} // namespace
+
+void reverbProcess (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
+                    int* ringIndex, int numSamples, int mode)
+{
+    runReverb<false> (reverb, left, right, wetRingLeft, wetRingRight, ringIndex, numSamples, mode, nullptr);
+}
+
+void reverbProcessRamped (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
+                          int* ringIndex, int numSamples, int mode, const float* wetLevels)
+{
+    runReverb<true> (reverb, left, right, wetRingLeft, wetRingRight, ringIndex, numSamples, mode, wetLevels);
+}
+
+void reverbClear (SchroederReverb* reverb)
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (auto* comb : reverb->combs[channel])
+        {
+            std::fill (comb->buffer, comb->buffer + comb->size, 0.0f);
+            comb->filterStore = 0.0f;
+            comb->index = 0;
+        }
+        for (auto* stage : reverb->allPasses[channel])
+        {
+            std::fill (stage->buffer, stage->buffer + stage->size, 0.0f);
+            stage->index = 0;
+        }
+        reverb->hpX1[channel] = reverb->hpX2[channel] = 0.0f;
+        reverb->hpY1[channel] = reverb->hpY2[channel] = 0.0f;
     }
 }
 

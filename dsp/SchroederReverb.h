@@ -81,4 +81,13 @@ double reverbDecaySamples (float roomSize, double decayDb);
 void reverbProcess (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
                     int* ringIndex, int numSamples, int mode);
 
+// As reverbProcess(), with the wet level (and with it the dry level) taken
+// from wetLevels[i] at sample i; reverb->wet holds the last one afterwards.
+void reverbProcessRamped (SchroederReverb* reverb, float* left, float* right, float* wetRingLeft, float* wetRingRight,
+                          int* ringIndex, int numSamples, int mode, const float* wetLevels);
+
+// Empties the combs, the delay stages and the high-pass, as reverbCreate()
+// left them: what was played before is gone. The caller's rings are its own.
+void reverbClear (SchroederReverb* reverb);
+
 } // namespace dsp

@@ -18,6 +18,7 @@
 #include "processor/SignalChainConstants.h"
 #include "processor/TempResourceFile.h"
 #include "processor/stages/AmpModelStage.h"
+#include "processor/stages/BypassStage.h"
 #include "processor/stages/CabinetStage.h"
 #include "processor/stages/FadeInStage.h"
 #include "processor/stages/GateDetectionStage.h"
@@ -68,6 +69,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    // The wrapper's bypass: the chain runs on, and its output cross-fades into
+    // the input delayed by the reported latency.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
     // How long the reverb rings at the current "reverb" setting, at least
     // until it has fallen 60 dB; 0 with the reverb off. Any thread.
     double getTailLengthSeconds() const override;
@@ -370,8 +375,6 @@ private:
     // next hand-over. A save records that cabinet in "lastIR"; a state without
     // "lastIR" plays what "ir selection" names anyway. [audio]
     std::atomic<bool> cabinetFollowsParameter { false };
-    // Set by the first block. [audio]
-    std::atomic<bool> audioHasRun { false };
 
 public:
     // dB: the 140, 400 and 5750 Hz bands as the editor last set them, for its
@@ -421,6 +424,7 @@ private:
     OutputGainStage outputGainStage;
     FadeInStage fadeInStage { fadeInRequested };
     OutputMeterStage outputMeterStage { outputLevelDb };
+    BypassStage bypassStage;
 
     // Custom impulse responses of earlier scans that the audio thread may still
     // hold. The message thread keeps a reference to each until it is the only
@@ -485,6 +489,10 @@ private:
     // the latency to report.
     int prepareChain (double sampleRate, int maximumExpectedSamplesPerBlock);
 
+    // A host block, bypassed or not.
+    void processWithBypass (juce::AudioBuffer<float>& buffer, bool bypassed);
+    // The chain on a part of a host block.
+    void processChain (juce::AudioBuffer<float>& buffer);
     // One slice of at most sliceLength frames of a host block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startFrame, int numFrames, BlockParameters& blockParameters);
     // What the parameters of a slice name, brought to the stages before the slice runs.

@@ -110,13 +110,11 @@ void EqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (restored.getProperty (slotNameKey (slot)).toString() == oldSlotNames[slot])
             restored.setProperty (slotNameKey (slot), presetSlotNames[(size_t) slot], nullptr);
 
-    // Into a running chain the restored sound rises from silence, counted in
-    // samples on the audio thread from the slice that sees the request. A
-    // chain that has not played yet, as in a reopened session, starts with
-    // the restored sound as it was saved.
-    if (audioHasRun.load())
-        fadeInRequested = true;
-
+    // A restore while sound plays fades like a preset: the old sound out, the
+    // restored one in, counted in samples on the audio thread. One before
+    // playback (a session opening, a bounce) starts as saved.
+    if (getOutputLevelDb() > SignalChainConstants::meterFloorDb)
+        fadeInRequested.store (true);
     parameterState.replaceState (restored);
 
     storedPresetPath = restored.getProperty (StateKey::presetPath, "").toString();

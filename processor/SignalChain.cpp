@@ -43,6 +43,7 @@ int EqAudioProcessor::prepareChain (double sampleRate, int maximumExpectedSample
     outputGainStage.prepare (chainRate, maxBlockSize);
     fadeInStage.prepare (chainRate, maxBlockSize);
     outputMeterStage.prepare (chainRate, maxBlockSize);
+    bypassStage.prepare (sampleRate, chainRateConversion.latencyFrames());
     return chainRateConversion.latencyFrames();
 }
 
@@ -52,13 +53,38 @@ void EqAudioProcessor::releaseResources() {}
 
 void EqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processWithBypass (buffer, false);
+}
+
+void EqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processWithBypass (buffer, true);
+}
+
+void EqAudioProcessor::processWithBypass (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
-    audioHasRun.store (true, std::memory_order_relaxed);
 
     const auto numInputs = getTotalNumInputChannels();
     for (auto channel = numInputs; channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
+    const auto numChannels = std::min ({ numInputs, buffer.getNumChannels(), 2 });
+    const auto numFrames = buffer.getNumSamples();
+    for (int start = 0; start < numFrames; start += BypassStage::maxFrames)
+    {
+        // Refers to the host's block: nothing is allocated.
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       std::min (BypassStage::maxFrames, numFrames - start));
+        bypassStage.keepDry (part, numChannels);
+        processChain (part);
+        bypassStage.mix (part, numChannels, bypassed);
+    }
+}
+
+void EqAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
+{
+    const auto numInputs = getTotalNumInputChannels();
     // The parameters are read for every slice of the host's block, and what
     // they name takes effect in that slice.
     const auto numFrames = buffer.getNumSamples();

@@ -25,6 +25,14 @@ inline constexpr double crossfadeSeconds = 0.2;
 inline constexpr double fadeInSeconds = 0.5;
 // The reverb's wet signal is read this long after it was written.
 inline constexpr double reverbPreDelaySeconds = 0.035;
+// The wet level follows "reverb" over this ramp.
+inline constexpr double reverbRampSeconds = 0.05;
+// A switch of cabinet, or of the cabinet on or off, cross-fades over this.
+inline constexpr double cabinetCrossfadeSeconds = 0.03;
+// The old sound fades out over this before a preset's fade-in.
+inline constexpr double presetFadeOutSeconds = 0.01;
+// Bypass on and off cross-fade over this.
+inline constexpr double bypassCrossfadeSeconds = 0.015;
 
 // π × 3000 Hz: the cross-fade low-pass corner, t = tan (this / rate).
 inline constexpr double crossfadeLowpassPiTimesCornerHz = 9424.77796076938;

@@ -129,6 +129,52 @@ void PartitionedConvolver::process (const float* input, size_t numFrames, double
     }
 }
 
+void PartitionedConvolver::resume (const float* input, const PartitionedConvolver* sameInput) noexcept
+{
+    if (partitionCount == 0)
+        return;
+
+    const auto spectrumSize = static_cast<size_t> (2 * paddedBins);
+    const bool takeOver = sameInput != nullptr && sameInput->partitionCount >= partitionCount
+                          && sameInput->paddedBins == paddedBins;
+    if (takeOver)
+    {
+        // Lag p of ours is lag p of the source, which keeps at least as many.
+        for (int32_t p = 0; p < partitionCount; ++p)
+        {
+            const int32_t from = (sameInput->newestSpectrum - p + sameInput->partitionCount) % sameInput->partitionCount;
+            const int32_t to = (partitionCount - p) % partitionCount;
+            std::copy_n (sameInput->inputSpectra.data() + spectrumSize * static_cast<size_t> (from), spectrumSize,
+                         inputSpectra.data() + spectrumSize * static_cast<size_t> (to));
+        }
+        window = sameInput->window;
+        phase = sameInput->phase;
+    }
+    else
+    {
+        // The present becomes a partition boundary: lag p is the window of
+        // the two partitions that ended p partitions ago. The oldest window's
+        // first sample reaches one sample past the history; overlap-save
+        // never lets it into the output.
+        const int32_t pastAvailable = tapCount - 1;
+        for (int32_t p = 0; p < partitionCount; ++p)
+        {
+            const int32_t windowStart = -(p + 2) * partitionFrames;
+            for (int32_t t = 0; t < 2 * partitionFrames; ++t)
+            {
+                const int32_t offset = windowStart + t;
+                timeScratch[static_cast<size_t> (t)] = -offset <= pastAvailable ? input[offset] : 0.0f;
+            }
+            const int32_t slot = (partitionCount - p) % partitionCount;
+            fft->toSpectrum (timeScratch.data(), inputSpectra.data() + spectrumSize * static_cast<size_t> (slot), paddedBins);
+        }
+        std::copy_n (input - partitionFrames, partitionFrames, window.begin());
+        phase = 0;
+    }
+    newestSpectrum = 0;
+    computeTail();
+}
+
 void PartitionedConvolver::runPartitionBoundary() noexcept
 {
     // The window [previous partition, this partition] joins the ring; the
@@ -138,6 +184,14 @@ void PartitionedConvolver::runPartitionBoundary() noexcept
     newestSpectrum = (newestSpectrum + 1) % partitionCount;
     fft->toSpectrum (window.data(), inputSpectra.data() + spectrumSize * static_cast<size_t> (newestSpectrum),
                      paddedBins);
+    computeTail();
+    std::copy (window.begin() + partitionFrames, window.end(), window.begin());
+    phase = 0;
+}
+
+void PartitionedConvolver::computeTail() noexcept
+{
+    const auto spectrumSize = static_cast<size_t> (2 * paddedBins);
     for (int32_t p = 0; p < partitionCount; ++p)
     {
         const int32_t slot = (newestSpectrum - p + partitionCount) % partitionCount;
@@ -148,8 +202,6 @@ void PartitionedConvolver::runPartitionBoundary() noexcept
     fft->toTime (spectrumSum.data(), paddedBins, timeScratch.data());
     // Overlap-save: the second half is the linear part.
     std::copy (timeScratch.begin() + partitionFrames, timeScratch.end(), tail.begin());
-    std::copy (window.begin() + partitionFrames, window.end(), window.begin());
-    phase = 0;
 }
 
 } // namespace dsp::convolution

@@ -38,6 +38,14 @@ public:
     // Forgets all past input, as if only zeros had come before.
     void reset() noexcept;
 
+    // Continues from the past input in front of input (tapCount - 1 samples,
+    // as process() reads them) as if every block of it had been processed
+    // here; what this convolver heard before is gone. With sameInput, a
+    // convolver of the same partitioning that has processed exactly that
+    // input, its input spectra are taken over instead of computed anew, which
+    // saves one FFT per partition. Allocates nothing.
+    void resume (const float* input, const PartitionedConvolver* sameInput) noexcept;
+
     // output[k] for the numFrames new input samples input[0 .. numFrames).
     // input must have tapCount - 1 past samples in front of it (the caller's
     // history), the same samples earlier calls were given.
@@ -48,6 +56,9 @@ public:
 
 private:
     void runPartitionBoundary() noexcept;
+    // The partitions' sum for the current partition of output, from the
+    // input spectra in the ring.
+    void computeTail() noexcept;
 
     struct Fft;
 

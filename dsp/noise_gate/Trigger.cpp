@@ -37,7 +37,7 @@ struct BlockSteps
 BlockSteps blockSteps (const GateSettings& settings, double fs, double maxReduction)
 {
     BlockSteps steps;
-    steps.alpha = std::pow (0.5, 1.0 / (fs * settings.time));
+    steps.alpha = Trigger::smoothingFactor (settings, fs);
     steps.maxReduction = maxReduction;
     steps.openStep = (-maxReduction / settings.openTime) * (1.0 / fs);
     steps.closeStep = (maxReduction / settings.closeTime) * (1.0 / fs);
@@ -126,6 +126,21 @@ void Trigger::setRate (double newSampleRate)
 void Trigger::attachGain (Gain* gain)
 {
     attachedGains.insert (gain);
+}
+
+double Trigger::smoothingFactor (const GateSettings& settings, double fs) noexcept
+{
+    return std::pow (0.5, 1.0 / (fs * settings.time));
+}
+
+void Trigger::startOpen (double levelPowerNow) noexcept
+{
+    const auto power = std::clamp (levelPowerNow, levelFloorPower, levelCeilingPower);
+    std::fill (phase.begin(), phase.end(), GatePhase::HeldOpen);
+    std::fill (levelPower.begin(), levelPower.end(), power);
+    std::fill (lastReductionDb.begin(), lastReductionDb.end(), 0.0);
+    std::fill (timeHeld.begin(), timeHeld.end(), 0.0);
+    channelsRestarted = false;
 }
 
 double Trigger::maxReductionDb() const

@@ -41,6 +41,17 @@ public:
     // Attaching the same Gain twice keeps one entry.
     void attachGain (Gain* gain);
 
+    // Every channel held open, with no reduction, and its detector at the
+    // smoothed power levelPowerNow: a gate switched on while a signal plays
+    // starts where that signal is and closes only by its own release.
+    // Channels that do not exist yet (no block, no reserveFrames()) are left
+    // alone.
+    void startOpen (double levelPowerNow) noexcept;
+
+    // The detector's smoothing factor per sample for settings at sampleRate:
+    // power = (1 - factor) x^2 + factor power.
+    static double smoothingFactor (const GateSettings& settings, double sampleRate) noexcept;
+
     double** processFrames (double** inputs, size_t numChannels, size_t numFrames) override;
     void sizeOutputs (size_t numChannels, size_t numFrames) override;
 

@@ -87,6 +87,11 @@ void AmpModelStage::crossfade (AudioSlice& slice)
         return;
     }
 
+    // The low-pass starts settled on the signal it takes over, as if it had
+    // always run on it: the fade begins without a drop.
+    if (crossfadePosition == 0)
+        crossfadeLowpass.settleOn ((float) fadingOutput[0]);
+
     for (int frame = 0; frame < numFrames; ++frame)
     {
         const auto newShare = (float) crossfadePosition / (float) crossfadeLength;

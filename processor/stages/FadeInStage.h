@@ -2,11 +2,11 @@
 
 #include "processor/stages/AudioSlice.h"
 
-#include <array>
 #include <atomic>
 
-// The fade-in after an applied preset: while fadeInRequested is set, the
-// output rises linearly from silence over 0.5 s, then the stage clears the
+// The fade-in after an applied preset or a restored state: while
+// fadeInRequested is set, the sound that played fades out over 10 ms, then the
+// output rises linearly from silence over 0.5 s, and the stage clears the
 // request. Audio thread, after prepare(); the preset strip sets the request.
 class FadeInStage
 {
@@ -21,5 +21,8 @@ public:
 
 private:
     std::atomic<bool>& fadeInRequested;
-    std::array<unsigned int, 2> fadeInPositions { 0, 0 };
+    unsigned int fadeOutLength = 1; // samples
+    bool fadingOut = true; // a new request starts by fading out
+    unsigned int fadeOutPosition = 0;
+    unsigned int fadeInPosition = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "processor/SignalChainConstants.h"
 
+#include <algorithm>
+
 namespace
 {
 dsp::noise_gate::GateSettings gateSettings (float thresholdDb)
@@ -30,12 +32,29 @@ void GateDetectionStage::prepare (double, int maxBlockSize)
 
 void GateDetectionStage::process (AudioSlice& slice)
 {
-    slice.gateOn = (double) slice.parameters.noiseGateDb >= SignalChainConstants::gateOffBelowDb;
+    const bool switchedOn = ! gateOn && ranBefore;
+    ranBefore = true;
+    gateOn = (double) slice.parameters.noiseGateDb >= SignalChainConstants::gateOffBelowDb;
+    slice.gateOn = gateOn;
     slice.modelInput = slice.monoInput;
-    if (! slice.gateOn)
+    const auto settings = gateSettings (slice.parameters.noiseGateDb);
+    if (! gateOn)
+    {
+        // The level the detector would have, kept while the gate is off, so
+        // that switching it on starts it at the level of what plays.
+        const auto factor = dsp::noise_gate::Trigger::smoothingFactor (settings, SignalChainConstants::gateSampleRate);
+        for (int frame = 0; frame < slice.numFrames; ++frame)
+        {
+            const auto x = slice.monoInput[frame];
+            levelPowerWhileOff = (1.0 - factor) * (x * x) + factor * levelPowerWhileOff;
+        }
+        levelPowerWhileOff = std::min (levelPowerWhileOff, levelPowerCeiling);
         return;
+    }
 
-    gateTrigger.applySettings (gateSettings (slice.parameters.noiseGateDb));
+    if (switchedOn)
+        gateTrigger.startOpen (levelPowerWhileOff);
+    gateTrigger.applySettings (settings);
     gateTrigger.setRate (SignalChainConstants::gateSampleRate);
     double* triggerInputs[1] = { slice.monoInput };
     slice.modelInput = gateTrigger.processFrames (triggerInputs, 1, (size_t) slice.numFrames)[0];

@@ -18,4 +18,11 @@ public:
 
 private:
     dsp::noise_gate::Trigger gateTrigger;
+    bool gateOn = false; // in the last slice
+    // A gate on from the first slice is not switched on: it starts as built.
+    bool ranBefore = false;
+    // The detector's smoothed power, followed while the gate is off; kept
+    // finite for any finite input (+30 dB at most).
+    double levelPowerWhileOff = 0.0;
+    static constexpr double levelPowerCeiling = 1000.0;
 };

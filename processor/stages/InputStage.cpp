@@ -18,11 +18,15 @@ void InputStage::process (AudioSlice& slice)
     const auto numChannels = slice.numChannels;
     const auto numFrames = slice.numFrames;
 
-    // The ramp runs through channel 0's samples, then continues through channel 1's.
+    // One ramp step per frame, the same for every channel, so that the ramp
+    // lasts what it says whatever the channel count or the block size.
     inputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) (slice.parameters.inputGainDb / SignalChainConstants::inputGainDbPerDecade)));
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int frame = 0; frame < numFrames; ++frame)
-            channels[channel][frame] *= inputGainSmoother.getNextValue();
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        const auto gain = inputGainSmoother.getNextValue();
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][frame] *= gain;
+    }
 
     double inputSquares = 0.0;
     for (int frame = 0; frame < numFrames; ++frame)

@@ -12,7 +12,11 @@ void OutputGainStage::prepare (double sampleRate, int)
 void OutputGainStage::process (AudioSlice& slice)
 {
     outputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) ((slice.parameters.outputGainDb - SignalChainConstants::outputGainOffsetDb) / SignalChainConstants::outputGainDbPerDecade)));
-    for (int channel = 0; channel < slice.numChannels; ++channel)
-        for (int frame = 0; frame < slice.numFrames; ++frame)
-            slice.channels[channel][frame] *= outputGainSmoother.getNextValue();
+    // One ramp step per frame for every channel.
+    for (int frame = 0; frame < slice.numFrames; ++frame)
+    {
+        const auto gain = outputGainSmoother.getNextValue();
+        for (int channel = 0; channel < slice.numChannels; ++channel)
+            slice.channels[channel][frame] *= gain;
+    }
 }

@@ -20,6 +20,7 @@ ReverbStage::ReverbStage (dsp::ReverbAllocator allocate)
 
     for (auto& ring : reverbRings)
         ring.reset (new float[(size_t) reverbRingSize]());
+    wetLevels.reset (new float[(size_t) SignalChainConstants::maxBlockSize]());
 }
 
 void ReverbStage::prepare (double sampleRate, int)
@@ -28,6 +29,10 @@ void ReverbStage::prepare (double sampleRate, int)
     // the rings, and the longest delay they hold is used instead.
     reverbReadIndex = 0;
     reverbWriteIndex = std::min ((int) (sampleRate * SignalChainConstants::reverbPreDelaySeconds), reverbRingSize - 1);
+    wetSmoother.reset ((int) std::floor (sampleRate * SignalChainConstants::reverbRampSeconds));
+    // Once the wet level is 0, what is between the read and the write
+    // position still plays, and the wet high-pass rings down.
+    drainFrames = reverbWriteIndex + (int) (sampleRate * SignalChainConstants::reverbRampSeconds);
 }
 
 namespace
@@ -62,23 +67,36 @@ void ReverbStage::process (AudioSlice& slice)
     if (reverbState == nullptr)
         return;
 
-    const auto wetLevel = wetLevelOf (slice.parameters.reverb);
-    reverbState->wet = wetLevel;
-    if (! (wetLevel > 0.0f))
-        return;
+    const auto target = wetLevelOf (slice.parameters.reverb);
+    wetSmoother.setTargetValue (target > 0.0f ? target : 0.0f);
+    if (! running)
+    {
+        reverbState->wet = wetSmoother.getCurrentValue();
+        if (! wetSmoother.isSmoothing())
+            return;
+        // From the empty state it was left in: nothing played earlier returns.
+        running = true;
+    }
 
     // In mono channel 0 stands for both sides, and only the left ring returns.
     auto* const* channels = slice.channels;
     const auto stereo = slice.numChannels == 2;
     float* const rings[2] = { reverbRings[0].get(), reverbRings[1].get() };
-    dsp::reverbProcess (reverbState.get(),
-                        channels[0],
-                        stereo ? channels[1] : channels[0],
-                        rings[0],
-                        rings[1],
-                        &reverbWriteIndex,
-                        slice.numFrames,
-                        stereo ? 2 : 1);
+    float* const right = stereo ? channels[1] : channels[0];
+    const auto mode = stereo ? 2 : 1;
+    if (wetSmoother.isSmoothing())
+    {
+        for (int frame = 0; frame < slice.numFrames; ++frame)
+            wetLevels[(size_t) frame] = wetSmoother.getNextValue();
+        dsp::reverbProcessRamped (reverbState.get(), channels[0], right, rings[0], rings[1], &reverbWriteIndex,
+                                  slice.numFrames, mode, wetLevels.get());
+    }
+    else
+    {
+        reverbState->wet = wetSmoother.getCurrentValue();
+        dsp::reverbProcess (reverbState.get(), channels[0], right, rings[0], rings[1], &reverbWriteIndex,
+                            slice.numFrames, mode);
+    }
 
     for (int frame = 0; frame < slice.numFrames; ++frame)
     {
@@ -86,4 +104,20 @@ void ReverbStage::process (AudioSlice& slice)
             channels[channel][frame] += rings[channel][reverbReadIndex];
         reverbReadIndex = reverbReadIndex + 1 < reverbRingSize ? reverbReadIndex + 1 : 0;
     }
+
+    // Off, and its tail played out: the reverb stops and forgets, so that
+    // turning it on again later starts from silence.
+    if (wetSmoother.isSmoothing() || wetSmoother.getCurrentValue() > 0.0f)
+    {
+        framesSinceSilent = 0;
+        return;
+    }
+    framesSinceSilent += slice.numFrames;
+    if (framesSinceSilent < drainFrames)
+        return;
+    dsp::reverbClear (reverbState.get());
+    for (auto& ring : reverbRings)
+        std::fill (ring.get(), ring.get() + reverbRingSize, 0.0f);
+    framesSinceSilent = 0;
+    running = false;
 }

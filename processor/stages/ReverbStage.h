@@ -3,13 +3,18 @@
 #include "processor/ReverbOwner.h"
 #include "processor/stages/AudioSlice.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <array>
 #include <memory>
 
 // The reverb send and return: while "reverb" is above 0, the reverb scales
 // the dry signal in place and writes its wet signal into the rings, which
-// come back 35 ms later. In mono the reverb runs on channel 0 alone. A reverb
-// that could not be built leaves the signal dry. Audio thread, after prepare().
+// come back 35 ms later. The wet level follows "reverb" over a short ramp;
+// set to 0, the tail fades out, plays out of the rings and the reverb is then
+// emptied and stops, so that nothing of it comes back later. In mono the
+// reverb runs on channel 0 alone. A reverb that could not be built leaves the
+// signal dry. Audio thread, after prepare().
 class ReverbStage
 {
 public:
@@ -35,4 +40,11 @@ public:
     std::array<std::unique_ptr<float[]>, 2> reverbRings; // left, right
     int reverbReadIndex = 0;
     int reverbWriteIndex = 0;
+
+private:
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetSmoother { 0.0f };
+    std::unique_ptr<float[]> wetLevels; // maxBlockSize, the ramp's values for one slice
+    bool running = false; // false: empty and idle
+    int framesSinceSilent = 0; // at wet level 0, while running
+    int drainFrames = 0;
 };

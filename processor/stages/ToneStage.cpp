@@ -29,26 +29,27 @@ void ToneStage::prepare (double sampleRate, int)
     for (int band = 0; band < 3; ++band)
         dsp::peakingBandSetSampleRate (&toneBands[(size_t) band], (float) sampleRate);
 
-    midToneGainSmoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
+    for (auto& smoother : toneGainSmoothers)
+        smoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
 }
 
 void ToneStage::process (AudioSlice& slice)
 {
-    auto& lowBand = toneBands[0];
-    auto& midBand = toneBands[1];
-    lowBand.gainDb = toneBandGains[0].load();
-    toneBands[2].gainDb = toneBandGains[2].load();
-    midToneGainSmoother.setTargetValue (toneBandGains[1].load());
-    for (int channel = 0; channel < slice.numChannels; ++channel)
+    for (size_t band = 0; band < toneGainSmoothers.size(); ++band)
+        toneGainSmoothers[band].setTargetValue (toneBandGains[band].load());
+
+    // One ramp step per frame for both channels; a band's coefficients are
+    // recomputed only while its gain moves.
+    for (int frame = 0; frame < slice.numFrames; ++frame)
     {
-        auto* samples = slice.channels[channel];
-        for (int frame = 0; frame < slice.numFrames; ++frame)
+        for (size_t band = 0; band < toneGainSmoothers.size(); ++band)
+            toneBands[band].gainDb = toneGainSmoothers[band].getNextValue();
+        for (int channel = 0; channel < slice.numChannels; ++channel)
         {
-            auto x = dsp::peakingBandProcess (&lowBand, samples[frame], channel);
-            midBand.gainDb = midToneGainSmoother.getNextValue();
-            for (size_t band = 1; band < toneBands.size(); ++band)
-                x = dsp::peakingBandProcess (&toneBands[band], x, channel);
-            samples[frame] = x;
+            auto x = slice.channels[channel][frame];
+            for (auto& band : toneBands)
+                x = dsp::peakingBandProcess (&band, x, channel);
+            slice.channels[channel][frame] = x;
         }
     }
 }

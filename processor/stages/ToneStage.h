@@ -9,8 +9,7 @@
 #include <atomic>
 
 // The six peaking bands on every channel: the tone bands at 140, 400 and
-// 5750 Hz, whose gains the editor sets through toneBandGains (the 400 Hz one
-// ramped), then the fixed bands at 120, 200 and 116 Hz. Audio thread, after
+// 5750 Hz, whose gains follow toneBandGains over a 0.2 s ramp each, then the fixed bands at 120, 200 and 116 Hz. Audio thread, after
 // prepare().
 class ToneStage
 {
@@ -27,5 +26,6 @@ public:
 
 private:
     const std::array<std::atomic<float>, 3>& toneBandGains;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> midToneGainSmoother { 0.0f };
+    // dB, one per tone band.
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> toneGainSmoothers {};
 };

@@ -280,3 +280,25 @@ TEST (PeakingBand, processingDoesNotAllocate)
 }
 
 } // namespace
+
+// The inline form that chains of bands use and the out-of-line form give the
+// same bits, sample for sample.
+TEST (PeakingBand, inlineAndOutOfLineFormsAgreeBitForBit)
+{
+    for (const float gainDb : { 6.0f, -4.5f, 0.0f })
+    {
+        dsp::PeakingBand inlineBand {}, outOfLineBand {};
+        dsp::peakingBandInit (&inlineBand, 48000.0f, 140.0f);
+        dsp::peakingBandInit (&outOfLineBand, 48000.0f, 140.0f);
+        inlineBand.gainDb = outOfLineBand.gainDb = gainDb;
+        unsigned state = 12345;
+        for (int i = 0; i < 4096; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const float x = (float) (state >> 8) / (float) (1u << 24) - 0.5f;
+            const int channel = i & 1;
+            const float y = dsp::peakingBandProcess (&inlineBand, x, channel);
+            ASSERT_EQ (y, dsp::peakingBandRefreshAndProcess (&outOfLineBand, x, channel)) << gainDb << " " << i;
+        }
+    }
+}

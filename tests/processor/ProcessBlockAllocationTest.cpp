@@ -14,7 +14,7 @@ class ProcessBlockAllocationTest : public ProcessorTest
 protected:
     // Allocations and frees of the processing thread only, so that the message
     // thread's own work does not count.
-    std::size_t heapOperationsOfBlocks (int blocks, int frames)
+    std::size_t heapOperationsOfBlocks (int blocks, int frames, bool bypassed = false)
     {
         juce::AudioBuffer<float> buffer (2, frames);
         juce::MidiBuffer midi;
@@ -25,7 +25,10 @@ protected:
                 for (int channel = 0; channel < 2; ++channel)
                     buffer.setSample (channel, frame, 0.3f * (float) std::sin (0.01 * (block * frames + frame)));
             vexmire::test::HeapCounter heap;
-            processor->processBlock (buffer, midi);
+            if (bypassed)
+                processor->processBlockBypassed (buffer, midi);
+            else
+                processor->processBlock (buffer, midi);
             total += heap.operations();
         }
         return total;
@@ -62,6 +65,20 @@ TEST_F (ProcessBlockAllocationTest, wholeChainNeitherAllocatesNorFrees)
         EXPECT_EQ (heapOperationsOfBlocks (12, 512), 0u);
         processor->handOverImpulseResponse (processor->factoryImpulseResponses[7]);
         EXPECT_EQ (heapOperationsOfBlocks (13, 512), 0u);
+
+        // The cabinet off and on again, each with its cross-fade; the reverb
+        // off until it has rung out and stopped, and on again; the plug-in's
+        // own bypass on and off.
+        ProcessorInternals::irEnabled (*processor).store (false);
+        EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
+        ProcessorInternals::irEnabled (*processor).store (true);
+        EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
+        setParameter (ID::reverb, 0.0f);
+        EXPECT_EQ (heapOperationsOfBlocks (16, 512), 0u);
+        setParameter (ID::reverb, 0.3f);
+        EXPECT_EQ (heapOperationsOfBlocks (2, 512), 0u);
+        EXPECT_EQ (heapOperationsOfBlocks (4, 512, true), 0u);
+        EXPECT_EQ (heapOperationsOfBlocks (4, 512), 0u);
 
         // Other block sizes, up to the work buffers' size and beyond.
         EXPECT_EQ (heapOperationsOfBlocks (2, 64), 0u);

@@ -191,13 +191,13 @@ TEST_F (SignalChainTest, monoReverbRunsOnChannelZero)
     EXPECT_GT (tail, 1e-4);
 }
 
-TEST_F (SignalChainTest, stereoInputRampContinuesFromChannelZeroIntoChannelOne)
+TEST_F (SignalChainTest, stereoInputRampTakesOneStepPerFrameOnBothChannels)
 {
     useModel (std::make_shared<CountingModel>());
     prepare (2);
     process (constant (2, 512, 0.0f));
 
-    // From factor 1 toward 10^(6/10) over 9600 steps; channel 1 takes the steps after channel 0's.
+    // From factor 1 toward 10^(6/10) over 9600 steps; both channels take each frame's step.
     setParameter (ID::inputGain, 6.0f);
     const auto target = (float) std::pow (10.0, 0.6);
     const auto rampValue = [target] (int step) { return 1.0f + (target - 1.0f) * (float) step / 9600.0f; };
@@ -210,9 +210,14 @@ TEST_F (SignalChainTest, stereoInputRampContinuesFromChannelZeroIntoChannelOne)
     // The mono sum holds half of channel 1's gain.
     const auto& mono = ProcessorInternals::workBuffers (*processor)[0];
     for (int frame = 0; frame < 512; frame += 51)
-        EXPECT_NEAR (mono[(size_t) frame] * 2.0, rampValue (512 + frame + 1), 1e-4) << frame;
+        EXPECT_NEAR (mono[(size_t) frame] * 2.0, rampValue (frame + 1), 1e-4) << frame;
 
-    // 9600 steps at two per frame: done after 4800 frames.
+    // 9600 steps at one per frame, whatever the channel count: still
+    // running after 4800 frames, done after 9600.
+    for (int block = 0; block < 8; ++block)
+        process (constant (2, 512, 0.0f));
+    process (buffer);
+    EXPECT_LT (ProcessorInternals::workBuffers (*processor)[0][100] * 2.0, target - 0.1);
     for (int block = 0; block < 9; ++block)
         process (constant (2, 512, 0.0f));
     process (buffer);
@@ -408,13 +413,13 @@ TEST_F (SignalChainTest, crossfadeEndsOnTheAudioThreadAloneWithoutTellingTheHost
     EXPECT_EQ (recorder.heard.load(), 0);
 
     // A new selection after the end fades again, for the whole fade length:
-    // it starts from the low-passed output of the model faded in before (0.1,
-    // where the new model alone gives 0.2), and 18 blocks of 512 leave it
-    // running, the 19th ends it.
+    // it starts from the output of the model faded in before (0.1, where the
+    // new model alone gives 0.2), without a drop, and 18 blocks of 512 leave
+    // it running, the 19th ends it.
     useModel (std::make_shared<CountingModel> (2.0));
     process (constant (1, 512, 0.1f));
     EXPECT_EQ (oldModel->blocks, 1 + 19);
-    EXPECT_LT (ProcessorInternals::workBuffers (*processor)[1][0], 0.05);
+    EXPECT_NEAR (ProcessorInternals::workBuffers (*processor)[1][0], 0.1, 1e-6);
     for (int block = 1; block < 18; ++block)
         process (constant (1, 512, 0.1f));
     EXPECT_TRUE (ampSmooth());
@@ -502,7 +507,7 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
     }
 }
 
-TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
+TEST_F (SignalChainTest, toneBandGainsRampOneStepPerFrame)
 {
     useModel (std::make_shared<CountingModel>());
     prepare (2);
@@ -510,18 +515,19 @@ TEST_F (SignalChainTest, midToneGainRampsWhileLowAndHighBandsJump)
     setParameter (ID::thickness, 3.0f);
     setParameter (ID::presence, -2.0f);
 
+    // One step per stereo frame of each band's 9600-step ramp.
     process (constant (2, 512, 0.0f));
-    EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[0].gainDb, 3.0f);
-    EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[2].gainDb, -4.0f);
-    // Two steps per stereo frame of the 9600-step ramp.
-    EXPECT_NEAR (ProcessorInternals::tone (*processor).toneBands[1].gainDb, 6.0f * 1024.0f / 9600.0f, 1e-4f);
+    const float targets[] = { 3.0f, 6.0f, -4.0f };
+    for (size_t band = 0; band < 3; ++band)
+        EXPECT_NEAR (ProcessorInternals::tone (*processor).toneBands[band].gainDb, targets[band] * 512.0f / 9600.0f, 1e-4f) << band;
 
-    for (int block = 0; block < 9; ++block)
+    for (int block = 0; block < 18; ++block)
         process (constant (2, 512, 0.0f));
-    EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[1].gainDb, 6.0f);
+    for (size_t band = 0; band < 3; ++band)
+        EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[band].gainDb, targets[band]) << band;
 }
 
-TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
+TEST_F (SignalChainTest, reverbAtZeroRingsOutAndNeverReplaysItsTail)
 {
     useModel (std::make_shared<CountingModel>());
     setParameter (ID::reverb, 0.6f);
@@ -529,27 +535,20 @@ TEST_F (SignalChainTest, reverbAtZeroFreezesItsRingsUntilRaisedAgain)
     process (tone (2, 4096));
     process (tone (2, 4096, 4096));
 
+    // Off while it rings: the tail fades, then the reverb stops.
     setParameter (ID::reverb, 0.0f);
-    const auto readIndex = ProcessorInternals::reverb (*processor).reverbReadIndex;
-    const auto writeIndex = ProcessorInternals::reverb (*processor).reverbWriteIndex;
     for (int block = 0; block < 40; ++block)
         process (constant (2, 2048, 0.0f));
+    const auto readIndex = ProcessorInternals::reverb (*processor).reverbReadIndex;
+    process (constant (2, 2048, 0.0f));
     EXPECT_EQ (ProcessorInternals::reverb (*processor).reverbReadIndex, readIndex);
-    EXPECT_EQ (ProcessorInternals::reverb (*processor).reverbWriteIndex, writeIndex);
 
-    // Back up: the first samples heard are what the rings held between the two positions.
-    std::vector<float> held (256);
-    for (size_t i = 0; i < held.size(); ++i)
-        held[i] = ProcessorInternals::reverb (*processor).reverbRings[0][((size_t) readIndex + i) % EqAudioProcessor::reverbRingSize];
+    // Back up in silence: nothing of the old tail comes back.
     setParameter (ID::reverb, 0.6f);
-    const auto raised = process (constant (2, 256, 0.0f));
-    float largest = 0.0f;
-    for (int frame = 0; frame < 256; ++frame)
-    {
-        EXPECT_NEAR (raised.getSample (0, frame), held[(size_t) frame], 1e-6f) << frame;
-        largest = std::max (largest, std::abs (held[(size_t) frame]));
-    }
-    EXPECT_GT (largest, 1e-5f);
+    const auto raised = process (constant (2, 4096, 0.0f));
+    for (int channel = 0; channel < 2; ++channel)
+        for (int frame = 0; frame < 4096; ++frame)
+            ASSERT_EQ (raised.getSample (channel, frame), 0.0f) << frame;
 }
 
 TEST_F (SignalChainTest, presetFadeInRisesOverHalfASecondAndIgnoresASecondRequest)
@@ -569,21 +568,24 @@ TEST_F (SignalChainTest, presetFadeInRisesOverHalfASecondAndIgnoresASecondReques
         return std::make_pair (faded, plain);
     };
 
+    // The old sound falls over 480 frames (a raised cosine), then the new one
+    // rises linearly over 24000.
+    const auto gainAt = [] (int frame) {
+        return frame < 480 ? (float) (0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * frame / 480.0)) : (float) (frame - 480) / 24000.0f;
+    };
     processor->fadeInRequested.store (true);
     for (int block = 0; block < 6; ++block)
     {
         if (block == 3)
             processor->fadeInRequested.store (true); // a second preset: the fade goes on
-        const auto [faded, plain] = runBoth (4000, block * 4000);
-        for (int frame = 0; frame < 4000; frame += 997)
+        const auto [faded, plain] = runBoth (4080, block * 4080);
+        for (int frame = 0; frame < 4080; frame += 97)
             for (int channel = 0; channel < 2; ++channel)
-                EXPECT_NEAR (faded.getSample (channel, frame),
-                             plain.getSample (channel, frame) * (float) (block * 4000 + frame) / 24000.0f,
-                             1e-6f)
+                EXPECT_NEAR (faded.getSample (channel, frame), plain.getSample (channel, frame) * gainAt (block * 4080 + frame), 1e-6f)
                     << block << " " << frame;
     }
+    const auto [faded, plain] = runBoth (512, 24480);
     EXPECT_FALSE (processor->fadeInRequested.load());
-    const auto [faded, plain] = runBoth (512, 24000);
     EXPECT_EQ (faded.getSample (1, 100), plain.getSample (1, 100));
 }
 
