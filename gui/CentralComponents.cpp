@@ -191,10 +191,19 @@ void CentralComponents::addImpulseResponseGroup()
         textButton->setLookAndFeel (&irLookAndFeel);
 
     irBackdrop.setColour (juce::TextEditor::backgroundColourId, backdropColour);
-    // A backdrop, not a field: with the focus its caret would blink, and
-    // keep the window drawing, whenever the group is shown.
-    irBackdrop.setWantsKeyboardFocus (false);
     addAndMakeVisible (irBackdrop);
+}
+
+CentralComponents::Backdrop::Backdrop()
+{
+    setOpaque (true);
+}
+
+void CentralComponents::Backdrop::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::TextEditor::backgroundColourId));
+    g.setColour (findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (getLocalBounds());
 }
 
 void CentralComponents::addStripAndLabels()
