@@ -620,7 +620,10 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
         state.setProperty (StateKey::lastIr, customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
     }
 
-    if (! processor.programmaticSelection)
+    // The cabinet's name titles the knob only in the cabinet view: a list
+    // told its choice again later (a preset's restore after a folder scan)
+    // must not leave GAIN lit under a cabinet's name.
+    if (! processor.programmaticSelection && irButton.lit != 0)
         knobNameLabel.setText (itemText, juce::dontSendNotification);
 }
 

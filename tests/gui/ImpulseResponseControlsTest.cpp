@@ -88,6 +88,9 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
     writeFolder();
     folder.getChildFile ("sub.wav").createDirectory();
     folder.getChildFile ("notes.txt").replaceWithText ("x");
+    // "Custom IR" is a button of the cabinet view.
+    processor->bottomButtonRestorePending = false;
+    click (surface->irButton);
     processor->factoryIrBox.setSelectedId (4, juce::sendNotificationAsync);
     runPollsAndPendingMessages();
 

@@ -30,6 +30,11 @@ TEST_F (MainKnobSelectionTest, afterASaveFromTheCabinetViewTheKnobNamesNoCabinet
     EXPECT_EQ (litIndex (surface.bottomButtons), 0);
     EXPECT_TRUE (surface.mainKnob.isVisible());
     EXPECT_NE (surface.knobNameLabel.getText(), "Vexmire 7") << "GAIN is lit and the knob reads the cabinet's name";
+
+    // Nor does the list, told its choice again once the knob is GAIN's.
+    processor->factoryIrBox.setSelectedId (8, juce::sendNotificationAsync);
+    ASSERT_TRUE (vexmire::test::drainMessageQueue());
+    EXPECT_NE (surface.knobNameLabel.getText(), "Vexmire 8") << "GAIN is lit and the knob reads the cabinet's name";
     saved.deleteFile();
 }
 
