@@ -10,9 +10,17 @@
 // "Feedback Loop:" as in the shell's own settings dialog. The switch is there
 // only when the shell mutes the input to avoid a feedback loop (its banner
 // then says so); it reads and writes the shell's mute value, so the banner
-// goes and comes with it. The panel keeps its height fitted to the selector's.
+// goes and comes with it. While no audio device is open a line at the top says
+// so and where to choose one.
+//
+// The panel keeps its height fitted to the selector's, also when the selector
+// grows by itself ("Show advanced settings...", another device type), so that
+// no row of the selector is drawn over another and the dialog grows with it.
 // Message thread only; the device manager and the mute value outlive the panel.
-class AudioSettingsPanel : public juce::Component
+class AudioSettingsPanel : public juce::Component,
+                           private juce::ComponentListener,
+                           private juce::ChangeListener,
+                           private juce::AsyncUpdater
 {
 public:
     // muteInput: the shell's mute value, or none for a panel without the switch.
@@ -22,21 +30,36 @@ public:
     void resized() override;
     void childBoundsChanged (juce::Component* child) override;
 
-    // Takes the height that the selector has chosen for the width it was
-    // given, plus the switch's row. Call once after the first setSize.
+    // Lays the selector out with all the room its rows want and takes its
+    // height, plus the rows above it. Call once after the first setSize.
     void fitToSelector();
 
     bool hasMuteSwitch() const { return muteButton.isVisible(); }
+    bool showsNoDeviceNotice() const { return noDeviceNotice.isVisible(); }
+
+    static const juce::String noDeviceText;
 
     juce::AudioDeviceSelectorComponent deviceSelector;
+    juce::Label noDeviceNotice;
     juce::Label muteLabel;
     juce::ToggleButton muteButton;
 
 private:
-    // The height of the switch's row and of the gap under it; 0 without the switch.
+    // The heights of the notice's and the switch's rows, each with the gap
+    // under it; 0 for a row not shown.
+    int noticeRowHeight() const;
     int muteRowHeight() const;
+    int rowsAboveSelector() const { return noticeRowHeight() + muteRowHeight(); }
 
-    bool laying = false; // set while resized() places the selector
+    void watchSelectorChildren();
+    void componentChildrenChanged (juce::Component& component) override;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void handleAsyncUpdate() override;
+    void showDeviceState();
+
+    juce::AudioDeviceManager& devices;
+    bool laying = false; // set while the panel places or fits the selector
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSettingsPanel)
 };

@@ -148,6 +148,8 @@ CentralComponents::CentralComponents (const void* largeDialData, int largeDialSi
     // editor calls once it is open.
     factoryIrBox->setLookAndFeel (&irLookAndFeel);
     customIrBox->setLookAndFeel (&irLookAndFeel);
+    factoryIrBox->setWantsKeyboardFocus (false);
+    customIrBox->setWantsKeyboardFocus (false);
 }
 
 void CentralComponents::wireButtons()
@@ -192,12 +194,30 @@ void CentralComponents::addImpulseResponseGroup()
     addAndMakeVisible (irBackdrop);
 }
 
+CentralComponents::Backdrop::Backdrop()
+{
+    setOpaque (true);
+}
+
+void CentralComponents::Backdrop::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::TextEditor::backgroundColourId));
+    g.setColour (findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (getLocalBounds());
+}
+
 void CentralComponents::addStripAndLabels()
 {
     // The group and the strip start hidden.
     addAndMakeVisible (presetPanel);
     setIrControlsVisible (false);
     presetPanel.setVisible (false);
+
+    // Nor do the strip's buttons and lists, which a click would leave with
+    // the focus: "Save" would open its dialog again at Return, a list its menu.
+    for (auto* child : presetPanel.getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            child->setWantsKeyboardFocus (false);
 
     for (auto* label : { &knobNameLabel, &knobValueLabel, &inputGainLabel, &outputGainLabel })
         addAndMakeVisible (*label);
@@ -260,6 +280,9 @@ void CentralComponents::configureTextButton (juce::TextButton& button, const juc
 {
     button.setButtonText (text);
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // Return must not repeat the last click: no button of the editor keeps
+    // the keyboard focus.
+    button.setWantsKeyboardFocus (false);
     addAndMakeVisible (button);
 }
 
@@ -620,7 +643,10 @@ void CentralComponents::comboBoxChanged (juce::ComboBox* box)
         state.setProperty (StateKey::lastIr, customIrBox->getSelectedId() + factoryIrBox->getNumItems(), nullptr);
     }
 
-    if (! processor.programmaticSelection)
+    // The cabinet's name titles the knob only in the cabinet view: a list
+    // told its choice again later (a preset's restore after a folder scan)
+    // must not leave GAIN lit under a cabinet's name.
+    if (! processor.programmaticSelection && irButton.lit != 0)
         knobNameLabel.setText (itemText, juce::dontSendNotification);
 }
 
@@ -635,39 +661,31 @@ void CentralComponents::onIrNavigationClicked (juce::Button* button)
     const bool factoryTouchedLast = processor.lastTouchedIrBox == factoryIrBox;
 
     // Both lists form one ring: factory 1 ... 18, "Off", custom 1 ... n, "Off".
+    // A custom list with no cabinet in it (no folder chosen yet, or none in
+    // the folder) is left out of the ring: a step never lands on nothing.
+    const bool customHasCabinets = customCount > 1;
+
     if (button == &nextIrButton)
     {
-        if (factoryTouchedLast)
-        {
-            if (factoryId == factoryCount)
-                selectIrListItem (customIrBox, 1);
-            else
-                selectIrListItem (factoryIrBox, factoryId + 1);
-        }
+        if (factoryTouchedLast && factoryId != factoryCount)
+            selectIrListItem (factoryIrBox, factoryId + 1);
+        else if (factoryTouchedLast && customHasCabinets)
+            selectIrListItem (customIrBox, 1);
+        else if (factoryTouchedLast || customId == customCount || ! customHasCabinets)
+            selectIrListItem (factoryIrBox, 1);
         else
-        {
-            if (customId == customCount)
-                selectIrListItem (factoryIrBox, 1);
-            else
-                selectIrListItem (customIrBox, customId + 1);
-        }
+            selectIrListItem (customIrBox, customId + 1);
     }
     else if (button == &previousIrButton)
     {
-        if (factoryTouchedLast)
-        {
-            if (factoryId == 1)
-                selectIrListItem (customIrBox, customCount);
-            else
-                selectIrListItem (factoryIrBox, factoryId - 1);
-        }
+        if (factoryTouchedLast && factoryId != 1)
+            selectIrListItem (factoryIrBox, factoryId - 1);
+        else if (factoryTouchedLast && customHasCabinets)
+            selectIrListItem (customIrBox, customCount);
+        else if (factoryTouchedLast || customId == 1 || ! customHasCabinets)
+            selectIrListItem (factoryIrBox, factoryCount);
         else
-        {
-            if (customId == 1)
-                selectIrListItem (factoryIrBox, factoryCount);
-            else
-                selectIrListItem (customIrBox, customId - 1);
-        }
+            selectIrListItem (customIrBox, customId - 1);
     }
     else if (button == &customIrButton)
     {

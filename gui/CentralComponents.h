@@ -137,7 +137,19 @@ public:
     bool isStandalone;
 
     CustomLookAndFeel1 irLookAndFeel;
-    juce::TextEditor irBackdrop; // dark panel behind the impulse-response group
+
+    // The dark panel behind the impulse-response group, drawn as an empty
+    // text editor draws itself: its background colour and a one-pixel outline
+    // in the text editor's outline colour. Not a text editor: one of those
+    // has the desktop poll the mouse ten times a second and blinks a caret
+    // for as long as it exists.
+    class Backdrop : public juce::Component
+    {
+    public:
+        Backdrop();
+        void paint (juce::Graphics& g) override;
+    };
+    Backdrop irBackdrop;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> mainKnobAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputGainAttachment;

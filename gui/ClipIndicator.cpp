@@ -14,6 +14,15 @@ void clipIndicator::paint (juce::Graphics& g)
     g.fillRect (0, 0, getWidth(), juce::jmin (getHeight(), lampHeight));
 }
 
+bool clipIndicator::latch()
+{
+    if (clipped)
+        return false;
+
+    clipped = true;
+    return true;
+}
+
 void clipIndicator::mouseDown (const juce::MouseEvent&)
 {
     if (! clipped)

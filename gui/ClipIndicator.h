@@ -13,6 +13,9 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
 
+    // Lights the lamp; true when it was dark, so that it must be drawn again.
+    bool latch();
+
     bool clipped = false;
 };
 } // namespace Gui

@@ -30,6 +30,9 @@ CustomButton::CustomButton (juce::AudioProcessorValueTreeState& state,
       offImage (decodeImage (unlitImageData, unlitImageSize)),
       parameterState (state)
 {
+    // A button that a click left with the keyboard focus would fire again at
+    // the next Return, swapping the amplifiers or the strip behind the user's back.
+    setWantsKeyboardFocus (false);
 }
 
 CustomButton::~CustomButton() = default;

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "gui/AudioSettingsPanel.h"
+#include "gui/EditorFonts.h"
 #include "gui/ImagePlacement.h"
 #include "gui/WindowOnScreen.h"
 #include "processor/EqAudioProcessor.h"
@@ -38,11 +39,31 @@ void placeRelative (juce::Component& component, Gui::placement::Fractions fracti
 
 // A level of 0 dB or more lights the lamp; nothing but a click on it puts it
 // out again. A level that is not a number compares false and lights nothing.
-void showLevel (Gui::HorizontalMeter& meter, Gui::clipIndicator& lamp, float levelDb)
+// Repaints the meter and the lamp only where what they draw has changed, and
+// only while the window can be seen (a minimised or hidden window is drawn
+// whole when it shows again).
+void showLevel (juce::Component& editor, Gui::HorizontalMeter& meter, Gui::clipIndicator& lamp, float levelDb)
 {
-    meter.level = levelDb;
-    if (levelDb >= 0.0f)
-        lamp.clipped = true;
+    const bool barMoved = meter.setLevel (levelDb);
+    const bool lampLit = levelDb >= 0.0f && lamp.latch();
+
+    if ((barMoved || lampLit) && editor.isShowing())
+    {
+        if (barMoved)
+            meter.repaint();
+        if (lampLit)
+            lamp.repaint();
+    }
+}
+
+// The shell of the standalone program, once its window is on the desktop.
+juce::StandalonePluginHolder* standaloneShell()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::StandaloneFilterWindow*> (desktop.getComponent (i)))
+            return window->getPluginHolder();
+    return nullptr;
 }
 
 constexpr int settingsWidth = 500;
@@ -64,6 +85,9 @@ EqAudioProcessorEditor::SettingsButton::SettingsButton()
                         imageFromCache (BinaryData::settingsgearhover_png, BinaryData::settingsgearhover_pngSize))
 {
 }
+
+const juce::String EqAudioProcessorEditor::noDeviceText =
+    "No audio device was found. Choose one in the settings: the gear at the bottom left.";
 
 EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor (owner),
@@ -92,9 +116,16 @@ EqAudioProcessorEditor::EqAudioProcessorEditor (EqAudioProcessor& owner, juce::A
     {
         addAndMakeVisible (settingsButton);
         settingsButton.addListener (this);
+
+        // Shown once the shell is known to have no device (watchAudioDevices).
+        addChildComponent (noDeviceNotice);
+        noDeviceNotice.setText (noDeviceText, juce::dontSendNotification);
+        noDeviceNotice.setJustificationType (juce::Justification::centred);
+        noDeviceNotice.setColour (juce::Label::textColourId, juce::Colour (0xffffc600));
+        noDeviceNotice.setInterceptsMouseClicks (false, false);
     }
 
-    startTimer (10);
+    startTimer (tickMs);
 
     addAndMakeVisible (inputLevelMeter);
     addAndMakeVisible (outputLevelMeter);
@@ -117,6 +148,8 @@ EqAudioProcessorEditor::~EqAudioProcessorEditor()
     if (audioProcessor.openEditor == this)
         audioProcessor.openEditor = nullptr;
     stopTimer();
+    if (audioDevices != nullptr)
+        audioDevices->removeChangeListener (this);
     settingsButton.removeListener (this);
     resizeButton.removeListener (this);
     if (settingsDialog != nullptr)
@@ -125,6 +158,10 @@ EqAudioProcessorEditor::~EqAudioProcessorEditor()
 
 void EqAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Drawn, so seen again.
+    if (getTimerInterval() == hiddenTickMs)
+        startTimer (restingTickMs);
+
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
     g.setColour (juce::Colours::white);
 
@@ -161,19 +198,25 @@ void EqAudioProcessorEditor::resized()
     placeRelative (outputClipLamp, Gui::placement::outputClipLamp);
     placeRelative (resizeButton, Gui::placement::resizeButton);
     placeRelative (settingsButton, Gui::placement::settingsButton);
+    placeRelative (noDeviceNotice, Gui::placement::noDeviceNotice);
+    noDeviceNotice.setFont (Gui::editorFont ("Arial", (float) (17.0 * editorScale), juce::Font::bold));
 }
 
 void EqAudioProcessorEditor::timerCallback()
 {
-    showLevel (inputLevelMeter, inputClipLamp, audioProcessor.getInputLevelDb());
-    showLevel (outputLevelMeter, outputClipLamp, audioProcessor.getOutputLevelDb());
+    // At rest, with no signal and nothing changed, a tick draws nothing.
+    showLevel (*this, inputLevelMeter, inputClipLamp, audioProcessor.getInputLevelDb());
+    showLevel (*this, outputLevelMeter, outputClipLamp, audioProcessor.getOutputLevelDb());
 
-    // Only these four: repainting the whole window a hundred times a second
-    // would cost a core in a software renderer.
-    inputLevelMeter.repaint();
-    inputClipLamp.repaint();
-    outputLevelMeter.repaint();
-    outputClipLamp.repaint();
+    // A signal brings the meters back to every tick at once.
+    const bool silent = inputLevelMeter.level <= -60.0f && outputLevelMeter.level <= -60.0f;
+    if (! silent && getTimerInterval() != tickMs)
+        chooseTickRate (false);
+    else if (--ticksUntilRateCheck <= 0)
+        chooseTickRate (silent);
+
+    if (audioDevices == nullptr && audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        watchAudioDevices();
 
     // Once, at the first tick: by then the host or the shell has made this the
     // processor's active editor, which a recalled preset's main-knob update needs.
@@ -189,6 +232,45 @@ void EqAudioProcessorEditor::timerCallback()
     centralComponents.restoreStoredButtons();
 }
 
+void EqAudioProcessorEditor::chooseTickRate (bool silent)
+{
+    // A timer stopped from outside (a test's own ticks) stays stopped.
+    if (! isTimerRunning())
+        return;
+
+    // Each tick wakes the program, whether it draws or not. With no signal
+    // the meters are only watched for one to start; whether the window can be
+    // seen is a question to the window system, asked a few times a second.
+    int period = tickMs;
+    if (silent && centralComponents.hasRestoredButtons())
+        period = isShowing() ? restingTickMs : hiddenTickMs;
+
+    if (getTimerInterval() != period)
+        startTimer (period);
+    ticksUntilRateCheck = rateCheckMs / period;
+}
+
+void EqAudioProcessorEditor::watchAudioDevices()
+{
+    auto* shell = standaloneShell();
+    if (shell == nullptr)
+        return;
+
+    audioDevices = &shell->deviceManager;
+    audioDevices->addChangeListener (this);
+    showAudioDeviceState();
+}
+
+void EqAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showAudioDeviceState();
+}
+
+void EqAudioProcessorEditor::showAudioDeviceState()
+{
+    noDeviceNotice.setVisible (audioDevices != nullptr && audioDevices->getCurrentAudioDevice() == nullptr);
+}
+
 void EqAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     if (button == &resizeButton)
@@ -199,17 +281,28 @@ void EqAudioProcessorEditor::buttonClicked (juce::Button* button)
 
 void EqAudioProcessorEditor::toggleScale()
 {
-    const double newScale = editorScale == 1.0 ? 0.75 : 1.0;
+    const bool standalone = audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    const int smallSize = (int) (designWidth * 0.75);
+    const bool growing = editorScale <= 0.75;
+
+    // The standalone window grows from its top-left corner with the editor.
+    // On a screen too small for the whole design with the shell's banner and
+    // the title bar (980 + 30 + the frame is more than a 1024-pixel screen
+    // holds), full size is as large as the screen allows.
+    int size = smallSize;
+    if (growing)
+        size = standalone ? Gui::largestFittingSquare (*this, designWidth, smallSize) : designWidth;
+
+    const double newScale = growing ? (size == designWidth ? 1.0 : size / (double) designWidth) : 0.75;
     editorScale = newScale;
     centralComponents.centralScale = newScale;
 
-    setBounds (getX(), getY(), (int) (designWidth * newScale), (int) (designHeight * newScale));
+    setBounds (getX(), getY(), size, size);
     resized();
     repaint();
 
-    // The standalone window has grown from its top-left corner with the
-    // editor; full size must not leave the gear or the arrows off the screen.
-    if (audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    // Full size must not leave the gear or the arrows off the screen.
+    if (standalone)
         Gui::keepWindowOnScreen (*this);
 }
 
@@ -218,14 +311,9 @@ void EqAudioProcessorEditor::openAudioSettings()
     if (audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return;
 
-    juce::StandalonePluginHolder* holder = nullptr;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents() && holder == nullptr; ++i)
-        if (auto* window = dynamic_cast<juce::StandaloneFilterWindow*> (desktop.getComponent (i)))
-            holder = window->getPluginHolder();
-
     // The standalone program always has its main window; without one there is
     // no device manager to show.
+    auto* holder = standaloneShell();
     if (holder == nullptr)
         return;
 

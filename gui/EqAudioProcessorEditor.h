@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,7 +29,8 @@ class EqAudioProcessor;
 class EqAudioProcessorEditor : public juce::AudioProcessorEditor,
                                public MainKnobTarget,
                                public juce::Timer,
-                               public juce::Button::Listener
+                               public juce::Button::Listener,
+                               private juce::ChangeListener
 {
 public:
     EqAudioProcessorEditor (EqAudioProcessor& owner, juce::AudioProcessorValueTreeState& state);
@@ -84,9 +86,31 @@ public:
     ResizeButton resizeButton;
     SettingsButton settingsButton; // a child in the standalone program only
 
+    // Standalone only: shown while the shell has no audio device open, with
+    // where to choose one. The controls work all the same.
+    juce::Label noDeviceNotice;
+    static const juce::String noDeviceText;
+
 private:
     void toggleScale();
     void openAudioSettings();
+
+    // The shell's device manager, found once the standalone window is on the
+    // desktop; the notice follows its changes.
+    void watchAudioDevices();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void showAudioDeviceState();
+    juce::AudioDeviceManager* audioDevices = nullptr;
+
+    // The timer ticks every 10 ms while there is a signal to show or buttons
+    // to restore; with none every 50 ms, so that the meters follow a signal
+    // within that, and every 250 ms while the window cannot be seen.
+    void chooseTickRate (bool silent);
+    static constexpr int tickMs = 10;
+    static constexpr int restingTickMs = 50;
+    static constexpr int hiddenTickMs = 250;
+    static constexpr int rateCheckMs = 250;
+    int ticksUntilRateCheck = rateCheckMs / tickMs;
 
     // The settings dialog, while it is open; closed with the editor so that it
     // never draws with a look-and-feel that has gone.

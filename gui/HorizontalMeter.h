@@ -12,6 +12,12 @@ class HorizontalMeter : public juce::Component
 public:
     void paint (juce::Graphics& g) override;
 
+    // Sets level; true when the bar drawn changes. Every level at or below
+    // −60 dB draws the same empty bar and every level at or above +6 dB the
+    // same full one, so a silent input, held at the processor's −100 dB
+    // floor, changes nothing after its first tick.
+    bool setLevel (float newLevel);
+
     float level = -60.0f; // dB
 };
 } // namespace Gui

@@ -5,6 +5,8 @@ HoverImageButton::HoverImageButton (const juce::String& buttonName, juce::Image 
       normalImage (std::move (normal)),
       hoverImage (std::move (hover))
 {
+    // Return must not repeat the last click (a resize, the settings dialog).
+    setWantsKeyboardFocus (false);
 }
 
 HoverImageButton::~HoverImageButton() = default;

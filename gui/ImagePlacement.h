@@ -92,5 +92,8 @@ inline constexpr Fractions outputMeter { 0.88561225f, 0.11734694f, 0.0051020407f
 inline constexpr Fractions outputClipLamp { 0.88561225f, 0.1122449f, 0.0051020407f, 0.0030612245f };
 inline constexpr Fractions resizeButton { 0.93265307f, 0.9403061f, 0.057142857f, 0.05612245f };
 inline constexpr Fractions settingsButton { 0.01377551f, 0.9403061f, 0.057142857f, 0.05612245f };
+// Standalone only: the line that says no audio device was found, between the
+// gear and the arrows (80 to 904 across, 926 to 972 down).
+inline constexpr Fractions noDeviceNotice { 80.0f / 980.0f, 926.0f / 980.0f, 824.0f / 980.0f, 46.0f / 980.0f };
 
 } // namespace Gui::placement

@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 #include "tests/support/ProcessorInternals.h"
 
+#include <array>
 #include <functional>
 #include <limits>
 
@@ -107,6 +108,68 @@ TEST_F (EditorWindowTest, clipLampsLatchFromZeroDecibelsAndStayLitUntilClicked)
     window.timerCallback();
     EXPECT_TRUE (window.outputClipLamp.clipped) << "a latched lamp stays lit when the level falls";
     EXPECT_EQ (window.outputLevelMeter.level, -40.0f);
+}
+
+// Counts the repaints asked of the component it is given to, and draws nothing.
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintCounter (int& countTo) : count (countTo) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+
+private:
+    int& count;
+};
+
+TEST_F (EditorWindowTest, atRestATickRepaintsNothing)
+{
+    auto& window = openEditor();
+    runUntilRestored();
+    window.stopTimer();
+
+    // Input meter, input lamp, output meter, output lamp.
+    std::array<int, 4> repaints {};
+    juce::Component* displays[] = { &window.inputLevelMeter, &window.inputClipLamp, &window.outputLevelMeter, &window.outputClipLamp };
+    for (size_t i = 0; i < repaints.size(); ++i)
+        displays[i]->setCachedComponentImage (new RepaintCounter (repaints[i]));
+    // Giving a component its cache repaints it once.
+    repaints = {};
+    const auto tick = [&] (float inputDb, float outputDb) {
+        ProcessorInternals::inputLevelDb (*processor).store (inputDb);
+        ProcessorInternals::outputLevelDb (*processor).store (outputDb);
+        window.timerCallback();
+    };
+
+    // No signal: the processor's floor of -100 dB, an empty bar like -60.
+    for (int i = 0; i < 20; ++i)
+        tick (-100.0f, -100.0f);
+    EXPECT_EQ (repaints, (std::array<int, 4> { 0, 0, 0, 0 })) << "a silent tick repainted";
+
+    // A level that moves the bar repaints that meter once; the same level again nothing.
+    tick (-20.0f, -100.0f);
+    tick (-20.0f, -100.0f);
+    EXPECT_EQ (repaints, (std::array<int, 4> { 1, 0, 0, 0 }));
+
+    // Past +6 dB the bar is full: a louder level draws the same. The lamp
+    // is repainted when it lights, not while it stays lit.
+    tick (6.0f, 0.0f);
+    tick (9.0f, 0.0f);
+    EXPECT_EQ (repaints, (std::array<int, 4> { 2, 1, 1, 1 }));
+    EXPECT_EQ (window.inputLevelMeter.level, 9.0f);
+
+    // A window that cannot be seen is not drawn; its meters still take the
+    // levels, which show when it is drawn again.
+    window.setVisible (false);
+    repaints = {};
+    tick (-30.0f, -30.0f);
+    EXPECT_EQ (repaints, (std::array<int, 4> { 0, 0, 0, 0 })) << "a hidden window was repainted";
+    EXPECT_EQ (window.outputLevelMeter.level, -30.0f);
+
+    for (auto* display : displays)
+        display->setCachedComponentImage (nullptr);
 }
 
 TEST_F (EditorWindowTest, metersFollowAPlayingSignal)

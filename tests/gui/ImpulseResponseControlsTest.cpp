@@ -88,6 +88,9 @@ TEST_F (ImpulseResponseControls, aChosenFilesFolderBecomesTheCustomListAndTheFil
     writeFolder();
     folder.getChildFile ("sub.wav").createDirectory();
     folder.getChildFile ("notes.txt").replaceWithText ("x");
+    // "Custom IR" is a button of the cabinet view.
+    processor->bottomButtonRestorePending = false;
+    click (surface->irButton);
     processor->factoryIrBox.setSelectedId (4, juce::sendNotificationAsync);
     runPollsAndPendingMessages();
 
@@ -190,6 +193,9 @@ TEST_F (ImpulseResponseControls, aChoiceInEitherListReachesTheAudioPathAndTheSta
     writeFolder();
     chooseCustomFile ("Cab.wav", 5);
     setParameter (ID::irSelection, 9.0f);
+    // The lists are shown, and their choice titles the knob, in the cabinet view.
+    processor->bottomButtonRestorePending = false;
+    click (surface->irButton);
 
     const ChoiceCase cases[] = {
         { true, 7, true, 7, 6, "Vexmire 7", 5 },
@@ -318,17 +324,42 @@ TEST_F (ImpulseResponseControls, theArrowsWalkBothListsAsOneRing)
     }
 }
 
-TEST_F (ImpulseResponseControls, stepsBackFromFactoryOneWithAnEmptyCustomListChangeNothing)
+TEST_F (ImpulseResponseControls, withAnEmptyCustomListTheArrowsStayInTheFactoryList)
 {
-    processor->factoryIrBox.setSelectedId (1, juce::sendNotificationAsync);
-    runPollsAndPendingMessages();
-    ASSERT_EQ (lastIr(), 1);
+    // No folder chosen: the custom list has no items; then a folder without
+    // a WAV file, whose list holds only "Off".
+    const auto emptyFolder = folder.getChildFile ("no cabinets");
+    ASSERT_TRUE (emptyFolder.createDirectory());
 
-    click (surface->previousIrButton);
-    EXPECT_EQ (processor->factoryIrBox.getSelectedId(), 1);
-    EXPECT_EQ (processor->customIrBox.getSelectedId(), 0);
-    EXPECT_EQ (lastIr(), 1);
-    EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+    for (const bool scanned : { false, true })
+    {
+        SCOPED_TRACE (scanned ? "a folder without cabinets" : "no folder");
+        if (scanned)
+        {
+            surface->loadChosenImpulseResponse (emptyFolder.getChildFile ("none.wav"));
+            ASSERT_TRUE (runUntil ([&] { return processor->customIrBox.getNumItems() == 1; })) << "the folder was not scanned";
+            runPollsAndPendingMessages();
+        }
+
+        const StepCase cases[] = {
+            { "factory Off >", true, factoryOff, true, 1, -1, 1 },
+            { "factory 1 <", true, 1, false, factoryOff, -1, 19 },
+            { "factory 18 >", true, 18, true, factoryOff, -1, 19 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            processor->factoryIrBox.setSelectedId (c.fromId, juce::sendNotificationAsync);
+            runPollsAndPendingMessages();
+            processor->lastTouchedIrBox = &processor->factoryIrBox;
+
+            click (c.next ? surface->nextIrButton : surface->previousIrButton);
+            EXPECT_EQ (processor->factoryIrBox.getSelectedId(), c.expectedFactoryId);
+            EXPECT_EQ (lastIr(), c.expectedLastIR);
+            EXPECT_EQ (processor->lastTouchedIrBox, &processor->factoryIrBox);
+        }
+    }
 }
 
 TEST_F (ImpulseResponseControls, theIrButtonTitlesTheKnobWithTheLastTouchedList)

@@ -1,10 +1,42 @@
 #include "EditorTestSupport.h"
 #include "processor/ParameterIds.h"
+#include "processor/PresetManager.h"
 
 namespace
 {
 
 using MainKnobSelectionTest = EditorTest;
+
+TEST_F (MainKnobSelectionTest, afterASaveFromTheCabinetViewTheKnobNamesNoCabinet)
+{
+    auto& window = openEditor();
+    runUntilRestored();
+    auto& surface = window.centralComponents;
+
+    // The cabinet view, a cabinet chosen: its name titles the knob.
+    surface.irButton.triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return litIndex (surface.bottomButtons) == 3; }));
+    processor->factoryIrBox.setSelectedId (7, juce::sendNotificationAsync);
+    ASSERT_TRUE (runUntil ([&] { return surface.knobNameLabel.getText() == "Vexmire 7"; }));
+
+    // Saving applies the saved preset, which hands the knob back to GAIN.
+    const auto saved = Service::presetDirectory.getChildFile ("From The Cabinet View.preset");
+    surface.presetPanel.saveChosenPreset (saved);
+    ASSERT_TRUE (runUntil ([&] { return litIndex (surface.bottomButtons) == 0; })) << "GAIN was not lit again";
+    runPollsAndPendingMessages();
+    // The cabinet's list may be told its choice again after a scan of the custom folder.
+    ASSERT_TRUE (vexmire::test::drainMessageQueue());
+
+    EXPECT_EQ (litIndex (surface.bottomButtons), 0);
+    EXPECT_TRUE (surface.mainKnob.isVisible());
+    EXPECT_NE (surface.knobNameLabel.getText(), "Vexmire 7") << "GAIN is lit and the knob reads the cabinet's name";
+
+    // Nor does the list, told its choice again once the knob is GAIN's.
+    processor->factoryIrBox.setSelectedId (8, juce::sendNotificationAsync);
+    ASSERT_TRUE (vexmire::test::drainMessageQueue());
+    EXPECT_NE (surface.knobNameLabel.getText(), "Vexmire 8") << "GAIN is lit and the knob reads the cabinet's name";
+    saved.deleteFile();
+}
 
 TEST_F (MainKnobSelectionTest, withoutAnEditorNothingChanges)
 {

@@ -39,4 +39,41 @@ INSTANTIATE_TEST_SUITE_P (Placements, WindowOnScreen, ::testing::ValuesIn (place
     auto name = juce::String (testInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ");
     return name.replaceCharacter (' ', '_').toStdString();
 });
+
+struct FittingCase
+{
+    const char* name;
+    juce::Rectangle<int> area;
+    juce::BorderSize<int> frame; // top, left, bottom, right
+    int expected;
+};
+
+// The full-size editor (980) with the shell's 30-pixel banner above it; the
+// small size is 735.
+const FittingCase fittingCases[] = {
+    { "a tall screen holds the whole design", screen, { 24, 1, 1, 1 }, 980 },
+    { "no frame on a 1024 pixel screen", { 0, 0, 1280, 1024 }, {}, 980 },
+    { "a title bar on a 1024 pixel screen", { 0, 0, 1280, 1024 }, { 22, 0, 0, 0 }, 972 },
+    { "a frame all round on a 1024 pixel screen", { 0, 0, 1280, 1024 }, { 24, 2, 2, 2 }, 968 },
+    { "a panel takes part of the height", secondScreen, { 22, 0, 0, 0 }, 932 },
+    { "never below the small size", { 0, 0, 800, 600 }, { 22, 0, 0, 0 }, 735 },
+};
+
+class FullSizeFitting : public ::testing::TestWithParam<FittingCase>
+{
+};
+
+TEST_P (FullSizeFitting, theBannerAndTheFrameCount)
+{
+    const auto& c = GetParam();
+    const int size = Gui::largestFittingSquare (980, 735, c.area, c.frame, { 0, 30 });
+    EXPECT_EQ (size, c.expected) << c.name;
+    if (size > 735)
+        EXPECT_LE (size + 30 + c.frame.getTopAndBottom(), c.area.getHeight()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Screens, FullSizeFitting, ::testing::ValuesIn (fittingCases), [] (const auto& testInfo) {
+    auto name = juce::String (testInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    return name.replaceCharacter (' ', '_').toStdString();
+});
 } // namespace

@@ -221,14 +221,36 @@ void X11Screen::click (unsigned long window, juce::Point<int> position) const
     XFlush (display);
 }
 
-void X11Screen::pressEscape() const
+namespace
 {
-    auto* display = connection->display;
-    const auto code = XKeysymToKeycode (display, XK_Escape);
+void pressKey (Display* display, KeySym key)
+{
+    const auto code = XKeysymToKeycode (display, key);
     XTestFakeKeyEvent (display, code, True, CurrentTime);
     XFlush (display);
     juce::Thread::sleep (30);
     XTestFakeKeyEvent (display, code, False, CurrentTime);
+    XFlush (display);
+}
+} // namespace
+
+void X11Screen::pressEscape() const
+{
+    pressKey (connection->display, XK_Escape);
+}
+
+void X11Screen::pressReturn() const
+{
+    pressKey (connection->display, XK_Return);
+}
+
+void X11Screen::setFrameExtents (unsigned long window, juce::BorderSize<int> frame) const
+{
+    auto* display = connection->display;
+    // Left, right, top, bottom.
+    const long extents[] = { frame.getLeft(), frame.getRight(), frame.getTop(), frame.getBottom() };
+    XChangeProperty (display, (Window) window, XInternAtom (display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (extents), 4);
     XFlush (display);
 }
 

@@ -37,8 +37,15 @@ public:
     void click (unsigned long window, juce::Point<int> position) const;
     // Moves the pointer there without clicking.
     void movePointer (unsigned long window, juce::Point<int> position) const;
-    // Presses and releases the Escape key on the window that has the focus.
+    // Presses and releases the Escape or the Return key on the window that
+    // has the focus.
     void pressEscape() const;
+    void pressReturn() const;
+
+    // Says, as a window manager does (_NET_FRAME_EXTENTS), that the window's
+    // frame adds these borders around it. No frame is drawn and the window
+    // is not moved: there is no window manager.
+    void setFrameExtents (unsigned long window, juce::BorderSize<int> frame) const;
 
     // Turns the mouse wheel at a point of the window by notches, away from
     // the user (up) for positive counts, as a wheel mouse does: one press
