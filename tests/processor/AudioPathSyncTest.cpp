@@ -64,6 +64,13 @@ protected:
         processor->processBlock (block, midi);
     }
 
+    // The blocks that the 0.2 s gain ramps take.
+    void playBlocksOfRamp()
+    {
+        for (int block = 0; block < 9600 / 512 + 1; ++block)
+            playBlock();
+    }
+
     void restoreState (const juce::NamedValueSet& properties, const juce::NamedValueSet& parameters)
     {
         juce::MemoryBlock block;
@@ -118,6 +125,10 @@ TEST_F (AudioPathSyncTest, hostChangeOfASoundParameterTakesEffectInTheNextBlockW
         EXPECT_EQ (playingModel(), bankEntry (change.modelIndex));
         EXPECT_EQ (playingCabinet(), processor->factoryImpulseResponses[(size_t) change.cabinetIndex]);
         EXPECT_TRUE (cabinetOn());
+        // The bands start their ramp in that block and reach the new gains.
+        EXPECT_NEAR (bandGain (0), change.lowBand * 512.0f / 9600.0f, 1.0e-4f);
+        EXPECT_NEAR (bandGain (2), change.highBand * 512.0f / 9600.0f, 1.0e-4f);
+        playBlocksOfRamp();
         EXPECT_FLOAT_EQ (bandGain (0), change.lowBand);
         EXPECT_FLOAT_EQ (bandGain (2), change.highBand);
     }
@@ -194,6 +205,7 @@ TEST_F (AudioPathSyncTest, restoreBringsModelToneAndResponseInLineAtOnce)
         playBlock();
         EXPECT_EQ (playingModel(), bankEntry (34));
         EXPECT_FALSE (ProcessorInternals::ampModel (*processor).isCrossfading()) << "a new instance has nothing to fade from";
+        playBlocksOfRamp();
         EXPECT_NEAR (bandGain (0), 3.0f, 1.0e-5f);
         EXPECT_NEAR (bandGain (2), -4.0f, 1.0e-5f);
 

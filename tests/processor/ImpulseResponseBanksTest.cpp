@@ -265,8 +265,9 @@ TEST_F (ImpulseResponseBanksTest, responsesAreBuiltWhenFirstAskedForAndOnlyTheLa
         processor->processBlock (block, midi);
     }
     EXPECT_EQ (built(), 4);
-    // What the audio thread let go of is freed on the way, not kept.
-    EXPECT_LE (ProcessorInternals::retiredImpulseResponses (*processor).size(), 2u);
+    // What the audio thread let go of is freed on the way, not kept: it holds
+    // at most the one selected, the one sounding and the one fading out.
+    EXPECT_LE (ProcessorInternals::retiredImpulseResponses (*processor).size(), 3u);
     processor->releaseResources();
 }
 

@@ -120,11 +120,13 @@ void editorSets (EqAudioProcessor& processor, const juce::String& id, float valu
     processor.parameterState.getParameterAsValue (id).setValue (value);
 }
 
+// Factory cabinet id by "ir selection"; 0 is "Off", which only a hand-over names.
 void editorHandsOverCabinet (EqAudioProcessor& processor, int id)
 {
     if (id > 0)
-        ProcessorInternals::pendingImpulseResponse (processor).handOver (processor.factoryImpulseResponses[(size_t) id - 1]);
-    ProcessorInternals::irEnabled (processor) = id > 0;
+        editorSets (processor, ID::irSelection, (float) (id - 1));
+    else
+        processor.handOverImpulseResponse (nullptr);
 }
 
 // As the editor does it: the parameter, then its choice for the audio path.
