@@ -172,7 +172,13 @@ void RateConverter::prepare (double inputRate, double outputRate, RateRatio conv
 
 void RateConverter::reset()
 {
-    const auto start = -(std::int64_t) outputDelay * ratio.inputFrames;
+    resetAt (0, 0);
+}
+
+void RateConverter::resetAt (std::int64_t inputFramesTaken, std::int64_t outputsMade)
+{
+    // The next output's position, counted from the next input frame.
+    const auto start = (outputsMade - outputDelay) * ratio.inputFrames - inputFramesTaken * ratio.outputFrames;
     whole = floorDivide (start, ratio.outputFrames);
     phase = (int) (start - whole * ratio.outputFrames);
 
@@ -182,6 +188,15 @@ void RateConverter::reset()
     inputCount = 0;
     for (auto& channel : history)
         std::fill (channel.begin(), channel.end(), 0.0f);
+}
+
+std::int64_t RateConverter::outputsAllowedBy (std::int64_t inputFrames) const
+{
+    // Output k reads up to input frame floor ((k - outputDelay) × inputFrames
+    // / outputFrames) + halfTaps, which must have come in.
+    const auto reach = (inputFrames - halfTaps) * ratio.outputFrames;
+    const auto count = outputDelay - floorDivide (-reach, ratio.inputFrames);
+    return std::max<std::int64_t> (0, count);
 }
 
 void RateConverter::makeRoomFor (int numFrames)

@@ -43,6 +43,15 @@ public:
     // Silence in the past, no input taken, the next output is frame 0.
     void reset();
 
+    // As if inputFramesTaken frames and outputsMade outputs had gone through
+    // since reset(), all forgotten as silence: the next output keeps the
+    // phase it would have had, and the next input is frame 0 again.
+    void resetAt (std::int64_t inputFramesTaken, std::int64_t outputsMade);
+
+    // How many outputs a converter fed inputFrames frames since reset() has
+    // made, when every output the input allows was taken.
+    std::int64_t outputsAllowedBy (std::int64_t inputFrames) const;
+
     // Takes numFrames frames of numChannels (1 or 2) channels. Pushes longer
     // than prepare() allowed are taken in parts.
     void push (const float* const* input, int numChannels, int numFrames);

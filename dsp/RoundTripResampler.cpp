@@ -35,4 +35,17 @@ void RoundTripResampler::prepare (double hostRate, double innerRate, int maxInne
     }
 }
 
+void RoundTripResampler::startAt (std::int64_t position)
+{
+    if (! active)
+        return;
+    // Continuously, every host block comes back whole: position frames in,
+    // position frames out, and the inner frames between are all the inward
+    // filter allowed.
+    position = std::max<std::int64_t> (0, position);
+    const auto innerFrames = toInner.outputsAllowedBy (position);
+    toInner.resetAt (position, innerFrames);
+    toHost.resetAt (innerFrames, position);
+}
+
 } // namespace dsp

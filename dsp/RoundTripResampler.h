@@ -4,6 +4,7 @@
 #include "dsp/RateRatio.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace dsp
@@ -32,6 +33,11 @@ public:
     // The delay the two conversions add, in host frames: the least that lets
     // every host block come back whole. 0 when not active.
     int latencyFrames() const { return latency; }
+
+    // Forgets what is in flight and takes the phase a pair run from host frame
+    // 0 has at host frame position, so that what follows lines up with the
+    // host's timeline. Audio thread; nothing when not active.
+    void startAt (std::int64_t position);
 
     // Converts numFrames frames of numChannels (1 or 2) host channels in place.
     // processInner (float* const* innerChannels, int numInnerFrames) runs on

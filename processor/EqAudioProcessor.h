@@ -412,6 +412,11 @@ private:
 
     // Runs the stages at chainSampleRate when the host's rate differs. [audio-only]
     dsp::RoundTripResampler chainRateConversion;
+    // The host's timeline, where it gives one: the position the next block
+    // should start at, and the last one given; -1 until the chain has played
+    // since prepareChain(). [audio-only]
+    juce::int64 expectedTimelinePosition = -1;
+    juce::int64 lastTimelinePosition = -1;
 
     // The stages of the audio path, in signal order; processSlice() runs them. [audio-only]
     InputStage inputStage { inputLevelDb };
@@ -491,6 +496,8 @@ private:
 
     // A host block, bypassed or not.
     void processWithBypass (juce::AudioBuffer<float>& buffer, bool bypassed);
+    // Ties the converters' phase to the host's timeline at a start or a locate.
+    void followTimeline (int numFrames);
     // The chain on a part of a host block.
     void processChain (juce::AudioBuffer<float>& buffer);
     // One slice of at most sliceLength frames of a host block.

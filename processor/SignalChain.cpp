@@ -44,6 +44,8 @@ int EqAudioProcessor::prepareChain (double sampleRate, int maximumExpectedSample
     fadeInStage.prepare (chainRate, maxBlockSize);
     outputMeterStage.prepare (chainRate, maxBlockSize);
     bypassStage.prepare (sampleRate, chainRateConversion.latencyFrames());
+    expectedTimelinePosition = -1;
+    lastTimelinePosition = -1;
     return chainRateConversion.latencyFrames();
 }
 
@@ -71,6 +73,7 @@ void EqAudioProcessor::processWithBypass (juce::AudioBuffer<float>& buffer, bool
 
     const auto numChannels = std::min ({ numInputs, buffer.getNumChannels(), 2 });
     const auto numFrames = buffer.getNumSamples();
+    followTimeline (numFrames);
     for (int start = 0; start < numFrames; start += BypassStage::maxFrames)
     {
         // Refers to the host's block: nothing is allocated.
@@ -80,6 +83,32 @@ void EqAudioProcessor::processWithBypass (juce::AudioBuffer<float>& buffer, bool
         processChain (part);
         bypassStage.mix (part, numChannels, bypassed);
     }
+}
+
+void EqAudioProcessor::followTimeline (int numFrames)
+{
+    if (! chainRateConversion.isActive())
+        return;
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+    const auto timeInSamples = position->getTimeInSamples();
+    if (! timeInSamples.hasValue())
+        return;
+
+    // The converters' phase follows the timeline, so that a render started
+    // anywhere lines up with one played from the start. A host that holds
+    // its position while stopped is not locating on every block.
+    const auto now = *timeInSamples;
+    const bool starts = expectedTimelinePosition < 0;
+    const bool locates = now != expectedTimelinePosition && now != lastTimelinePosition;
+    if (starts || locates)
+        chainRateConversion.startAt (now);
+    lastTimelinePosition = now;
+    expectedTimelinePosition = now + numFrames;
 }
 
 void EqAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)

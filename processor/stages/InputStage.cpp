@@ -10,6 +10,7 @@ void InputStage::prepare (double sampleRate, int)
 {
     inputGainSmoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
     inputMeter.prepare (sampleRate);
+    startsAtTarget = true;
 }
 
 void InputStage::process (AudioSlice& slice)
@@ -20,7 +21,12 @@ void InputStage::process (AudioSlice& slice)
 
     // One ramp step per frame, the same for every channel, so that the ramp
     // lasts what it says whatever the channel count or the block size.
-    inputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) (slice.parameters.inputGainDb / SignalChainConstants::inputGainDbPerDecade)));
+    const auto target = (float) std::pow (10.0, (double) (slice.parameters.inputGainDb / SignalChainConstants::inputGainDbPerDecade));
+    if (startsAtTarget)
+        inputGainSmoother.setCurrentAndTargetValue (target);
+    else
+        inputGainSmoother.setTargetValue (target);
+    startsAtTarget = false;
     for (int frame = 0; frame < numFrames; ++frame)
     {
         const auto gain = inputGainSmoother.getNextValue();

@@ -20,4 +20,6 @@ public:
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGainSmoother { 1.0f };
     LevelMeter inputMeter;
+    // Until the first slice after prepare(): a new chain has nothing to ramp from.
+    bool startsAtTarget = true;
 };

@@ -7,11 +7,17 @@
 void OutputGainStage::prepare (double sampleRate, int)
 {
     outputGainSmoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
+    startsAtTarget = true;
 }
 
 void OutputGainStage::process (AudioSlice& slice)
 {
-    outputGainSmoother.setTargetValue ((float) std::pow (10.0, (double) ((slice.parameters.outputGainDb - SignalChainConstants::outputGainOffsetDb) / SignalChainConstants::outputGainDbPerDecade)));
+    const auto target = (float) std::pow (10.0, (double) ((slice.parameters.outputGainDb - SignalChainConstants::outputGainOffsetDb) / SignalChainConstants::outputGainDbPerDecade));
+    if (startsAtTarget)
+        outputGainSmoother.setCurrentAndTargetValue (target);
+    else
+        outputGainSmoother.setTargetValue (target);
+    startsAtTarget = false;
     // One ramp step per frame for every channel.
     for (int frame = 0; frame < slice.numFrames; ++frame)
     {

@@ -14,4 +14,6 @@ public:
 
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoother { 1.0f };
+    // Until the first slice after prepare(): a new chain has nothing to ramp from.
+    bool startsAtTarget = true;
 };

@@ -33,6 +33,7 @@ void ReverbStage::prepare (double sampleRate, int)
     // Once the wet level is 0, what is between the read and the write
     // position still plays, and the wet high-pass rings down.
     drainFrames = reverbWriteIndex + (int) (sampleRate * SignalChainConstants::reverbRampSeconds);
+    startsAtTarget = true;
 }
 
 namespace
@@ -68,11 +69,16 @@ void ReverbStage::process (AudioSlice& slice)
         return;
 
     const auto target = wetLevelOf (slice.parameters.reverb);
-    wetSmoother.setTargetValue (target > 0.0f ? target : 0.0f);
+    const auto first = startsAtTarget;
+    startsAtTarget = false;
+    if (first)
+        wetSmoother.setCurrentAndTargetValue (target > 0.0f ? target : 0.0f);
+    else
+        wetSmoother.setTargetValue (target > 0.0f ? target : 0.0f);
     if (! running)
     {
         reverbState->wet = wetSmoother.getCurrentValue();
-        if (! wetSmoother.isSmoothing())
+        if (! wetSmoother.isSmoothing() && ! (first && wetSmoother.getCurrentValue() > 0.0f))
             return;
         // From the empty state it was left in: nothing played earlier returns.
         running = true;

@@ -43,6 +43,8 @@ public:
 
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetSmoother { 0.0f };
+    // Until the first slice after prepare(): a new chain has nothing to ramp from.
+    bool startsAtTarget = true;
     std::unique_ptr<float[]> wetLevels; // maxBlockSize, the ramp's values for one slice
     bool running = false; // false: empty and idle
     int framesSinceSilent = 0; // at wet level 0, while running

@@ -31,12 +31,19 @@ void ToneStage::prepare (double sampleRate, int)
 
     for (auto& smoother : toneGainSmoothers)
         smoother.reset ((int) std::floor (sampleRate * SignalChainConstants::gainRampSeconds));
+    startsAtTarget = true;
 }
 
 void ToneStage::process (AudioSlice& slice)
 {
     for (size_t band = 0; band < toneGainSmoothers.size(); ++band)
-        toneGainSmoothers[band].setTargetValue (toneBandGains[band].load());
+    {
+        if (startsAtTarget)
+            toneGainSmoothers[band].setCurrentAndTargetValue (toneBandGains[band].load());
+        else
+            toneGainSmoothers[band].setTargetValue (toneBandGains[band].load());
+    }
+    startsAtTarget = false;
 
     // One ramp step per frame for both channels; a band's coefficients are
     // recomputed only while its gain moves.

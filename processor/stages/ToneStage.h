@@ -28,4 +28,6 @@ private:
     const std::array<std::atomic<float>, 3>& toneBandGains;
     // dB, one per tone band.
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> toneGainSmoothers {};
+    // Until the first slice after prepare(): a new chain has nothing to ramp from.
+    bool startsAtTarget = true;
 };

@@ -278,6 +278,62 @@ TEST (RoundTripResampler, everyHostBlockComesBackWholeWhateverItsSize)
     EXPECT_GT (*std::max_element (reference.begin() + 100, reference.end()), 0.3f);
 }
 
+TEST (RoundTripResampler, aStartAtATimelinePositionMatchesTheConversionRunFromTheBeginning)
+{
+    // Played, then a rest long enough for both filters' history to be silent
+    // again, then played from position on; each is a start at a different
+    // phase of the 147:160 and 1:2 cycles, in blocks that do not divide it.
+    constexpr int rest = 600, blockSize = 100;
+    for (const auto hostRate : { 44100.0, 96000.0 })
+        for (const auto position : { 1000, 1147, 4321, 9999 })
+        {
+            SCOPED_TRACE (std::to_string ((int) hostRate) + " Hz from " + std::to_string (position));
+            const auto length = position + 3000;
+            auto input = tones ({ 300.0, 7000.0 }, hostRate, length, 0.4);
+            std::fill (input.begin() + position - rest, input.begin() + position, 0.0f);
+
+            // The host stream from start on, through a pair started there, and
+            // the inner stream the pair hands on.
+            const auto play = [&] (int start, bool tiedToTimeline, std::vector<float>& inner) {
+                dsp::RoundTripResampler resampler;
+                resampler.prepare (hostRate, 48000.0, 1024);
+                if (tiedToTimeline)
+                    resampler.startAt (start);
+                std::vector<float> output (input.begin() + start, input.end());
+                for (size_t from = 0; from < output.size(); from += blockSize)
+                {
+                    float* channels[1] = { output.data() + from };
+                    resampler.process (channels, 1, (int) std::min ((size_t) blockSize, output.size() - from), [&] (float* const* frames, int count) {
+                        inner.insert (inner.end(), frames[0], frames[0] + count);
+                    });
+                }
+                return output;
+            };
+
+            std::vector<float> continuousInner, startedInner, untiedInner;
+            const auto continuous = play (0, true, continuousInner);
+            const auto started = play (position, true, startedInner);
+            const auto untied = play (position, false, untiedInner);
+
+            // The same frames from position on, to the bit, and the same inner
+            // stream: its frames take the same times on the timeline.
+            ASSERT_GT (continuousInner.size(), startedInner.size());
+            EXPECT_TRUE (std::equal (started.begin(), started.end(), continuous.begin() + position));
+            EXPECT_TRUE (std::equal (startedInner.begin(), startedInner.end(),
+                                     continuousInner.end() - (std::ptrdiff_t) startedInner.size()));
+            EXPECT_GT (*std::max_element (started.begin(), started.end()), 0.3f);
+
+            // A pair started afresh takes its own phase: it differs unless the
+            // position falls on the start of a cycle.
+            float largest = 0.0f;
+            for (size_t frame = 0; frame < untied.size(); ++frame)
+                largest = std::max (largest, std::abs (untied[frame] - continuous[(size_t) position + frame]));
+            const auto cycle = hostRate == 44100.0 ? 147 : 2;
+            if (position % cycle != 0)
+                EXPECT_GT (largest, 1.0e-5f);
+        }
+}
+
 TEST (RoundTripResampler, equalRatesLeaveTheStreamToTheCaller)
 {
     dsp::RoundTripResampler resampler;

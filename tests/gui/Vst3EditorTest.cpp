@@ -276,10 +276,12 @@ protected:
         if (source == nullptr)
             return {};
         // The plug-in's 24; the wrapper's bypass after them stays off.
+        // Centred ones, the gains among them, go up: both gains at -12 dB
+        // from the first frame on would leave the session next to silent.
         const auto& parameters = source->getParameters();
         EXPECT_EQ (parameters.size(), pluginParameterCount + 1);
         for (int index = 0; index < pluginParameterCount; ++index)
-            parameters[index]->setValueNotifyingHost (parameters[index]->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+            parameters[index]->setValueNotifyingHost (parameters[index]->getDefaultValue() <= 0.5f ? 0.8f : 0.2f);
         runMessageLoop (300);
         juce::MemoryBlock saved;
         source->getStateInformation (saved);

@@ -309,7 +309,9 @@ void expectSameSound (const std::vector<float>& actual, const std::vector<float>
         peak = std::max (peak, std::abs (expected[index]));
         largest = std::max (largest, std::abs (actual[index] - expected[index]));
     }
-    ASSERT_GT (peak, 0.01f);
+    // Every parameter off its default plays quietly: input and output gain
+    // at -10 dB from the first frame on.
+    ASSERT_GT (peak, 1.0e-3f);
     EXPECT_LE (largest, 1.0e-6f * peak);
 }
 

@@ -507,7 +507,7 @@ TEST_F (SignalChainTest, nonFiniteInputComesOutAsTheSilenceOfAZeroBlockWithEvery
     }
 }
 
-TEST_F (SignalChainTest, toneBandGainsRampOneStepPerFrame)
+TEST_F (SignalChainTest, toneBandGainsStartAtTheirValuesThenRampOneStepPerFrame)
 {
     useModel (std::make_shared<CountingModel>());
     prepare (2);
@@ -515,11 +515,22 @@ TEST_F (SignalChainTest, toneBandGainsRampOneStepPerFrame)
     setParameter (ID::thickness, 3.0f);
     setParameter (ID::presence, -2.0f);
 
-    // One step per stereo frame of each band's 9600-step ramp.
+    // A chain that has not played has nothing to ramp from.
     process (constant (2, 512, 0.0f));
-    const float targets[] = { 3.0f, 6.0f, -4.0f };
+    const float starts[] = { 3.0f, 6.0f, -4.0f };
     for (size_t band = 0; band < 3; ++band)
-        EXPECT_NEAR (ProcessorInternals::tone (*processor).toneBands[band].gainDb, targets[band] * 512.0f / 9600.0f, 1e-4f) << band;
+        EXPECT_EQ (ProcessorInternals::tone (*processor).toneBands[band].gainDb, starts[band]) << band;
+
+    // Once playing, one step per stereo frame of each band's 9600-step ramp.
+    setParameter (ID::thickness, -1.0f);
+    setParameter (ID::presence, 1.0f);
+    process (constant (2, 512, 0.0f));
+    const float targets[] = { -1.0f, -2.0f, 2.0f };
+    for (size_t band = 0; band < 3; ++band)
+        EXPECT_NEAR (ProcessorInternals::tone (*processor).toneBands[band].gainDb,
+                     starts[band] + (targets[band] - starts[band]) * 512.0f / 9600.0f,
+                     1e-4f)
+            << band;
 
     for (int block = 0; block < 18; ++block)
         process (constant (2, 512, 0.0f));

@@ -371,8 +371,25 @@ TEST_F (Vst3BounceTest, nonFiniteAndOutOfRangeValuesOfEveryParameterGiveWayToThe
     instance->releaseResources();
 }
 
-// Plays input[from, from + blocks × blockSize) through instance; frames of channel 0.
-std::vector<float> playFrom (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input, int fromBlock, int toBlock)
+// A host's transport, playing: the position it gives is the time in samples
+// of the block about to be processed, which reaches the plug-in as the
+// process context's project time.
+struct Timeline : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (position);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    juce::int64 position = 0;
+};
+
+// Plays input[from, from + blocks × blockSize) through instance at its place
+// on timeline; frames of channel 0.
+std::vector<float> playFrom (juce::AudioPluginInstance& instance, Timeline& timeline, const juce::AudioBuffer<float>& input, int fromBlock, int toBlock)
 {
     std::vector<float> output;
     juce::AudioBuffer<float> block (channelCount, blockSize);
@@ -381,6 +398,7 @@ std::vector<float> playFrom (juce::AudioPluginInstance& instance, const juce::Au
     {
         for (int channel = 0; channel < channelCount; ++channel)
             block.copyFrom (channel, 0, input, channel, index * blockSize, blockSize);
+        timeline.position = (juce::int64) index * blockSize;
         instance.processBlock (block, midi);
         output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
     }
@@ -394,6 +412,10 @@ TEST_F (Vst3BounceTest, reopenedSessionRendersTheSameEveryTimeAndAsTheLiveOneFro
         SCOPED_TRACE (juce::String (rate) + " Hz");
         const auto blocksPerSecond = (int) (rate / blockSize);
         // Played, then a rest at which the session is saved, then played again.
+        // The rest starts a second before the restore point, long enough for
+        // the playing to have rung out of the chain (no reverb, the gate
+        // closed, the converters' filters silent): the live chain then holds
+        // what a new one holds, and the two agree from the restore point on.
         const int restoreBlock = 2 * blocksPerSecond;
         const int restEnd = restoreBlock + blocksPerSecond / 2;
         const int endBlock = restEnd + 2 * blocksPerSecond;
@@ -409,23 +431,21 @@ TEST_F (Vst3BounceTest, reopenedSessionRendersTheSameEveryTimeAndAsTheLiveOneFro
         juce::MemoryBlock saved;
         std::vector<float> live;
         {
+            Timeline timeline;
             auto instance = createInstance (rate, blockSize);
             ASSERT_NE (instance, nullptr);
+            instance->setPlayHead (&timeline);
             instance->prepareToPlay (rate, blockSize);
             for (const auto& point : std::vector<Point> { { 0, "Is Amp 1", 0.0f }, { 0, "Amp Gain", 6.5f }, { 0, "IR Selection", 4.0f }, { 0, "Thickness", 2.0f }, { 0, "Presence", -1.0f }, { 0, "Noise Gate", -70.0f } })
                 parameterNamed (*instance, point.name).setValueNotifyingHost (normalised (point.name, point.value));
-            playFrom (*instance, session, 0, restoreBlock);
+            playFrom (*instance, timeline, session, 0, restoreBlock);
             instance->getStateInformation (saved);
-            live = playFrom (*instance, session, restoreBlock, endBlock);
+            live = playFrom (*instance, timeline, session, restoreBlock, endBlock);
             instance->releaseResources();
         }
 
-        // The gains start from their ramps' beginning in a new chain; the
-        // comparison with the live render begins once they have settled, in
-        // the rest before the playing resumes.
-        const auto settled = (size_t) (rate * 0.25);
         float peak = 0.0f;
-        for (auto frame = settled; frame < live.size(); ++frame)
+        for (size_t frame = 0; frame < live.size(); ++frame)
             peak = std::max (peak, std::abs (live[frame]));
         ASSERT_GT (peak, 0.01f);
 
@@ -433,26 +453,37 @@ TEST_F (Vst3BounceTest, reopenedSessionRendersTheSameEveryTimeAndAsTheLiveOneFro
         for (int run = 0; run < 5; ++run)
         {
             SCOPED_TRACE ("reopened " + juce::String (run + 1));
+            Timeline timeline;
             auto instance = createInstance (rate, blockSize);
             ASSERT_NE (instance, nullptr);
+            instance->setPlayHead (&timeline);
             instance->setStateInformation (saved.getData(), (int) saved.getSize());
             instance->prepareToPlay (rate, blockSize);
-            const auto reopened = playFrom (*instance, session, restoreBlock, endBlock);
+            const auto reopened = playFrom (*instance, timeline, session, restoreBlock, endBlock);
             instance->releaseResources();
 
             if (first.empty())
                 first = reopened;
             EXPECT_TRUE (reopened == first);
 
-            // At 44.1 kHz the chain runs behind rate converters whose phase a
-            // new chain starts afresh, so the live comparison holds where the
-            // chain runs at the host's rate.
-            if (rate != 48000.0)
-                continue;
-            float largest = 0.0f;
-            for (auto frame = settled; frame < live.size(); ++frame)
-                largest = std::max (largest, std::abs (reopened[frame] - live[frame]));
-            EXPECT_LE (largest, 1.0e-6f * peak);
+            // A new chain takes its gains at once, and at 44.1 kHz its
+            // converters take the phase of the timeline's position, so its
+            // frames take the live chain's times. But there the live chain
+            // has run a number of frames that is no multiple of the amp
+            // model's or the cabinet's blocks, whose sums follow that layout:
+            // their rounding, magnified by the model's gain, shows at about
+            // 1e-4 of the peak once the playing resumes (a converter phase
+            // off by a fraction of a frame shows as tens of times more).
+            ASSERT_EQ (reopened.size(), live.size());
+            const auto resumes = (size_t) (restEnd - restoreBlock) * blockSize;
+            float largestInRest = 0.0f, largest = 0.0f;
+            for (size_t frame = 0; frame < live.size(); ++frame)
+            {
+                auto& largestHere = frame < resumes ? largestInRest : largest;
+                largestHere = std::max (largestHere, std::abs (reopened[frame] - live[frame]));
+            }
+            EXPECT_LE (largestInRest, 1.0e-6f * peak);
+            EXPECT_LE (largest, (rate == 48000.0 ? 1.0e-6f : 5.0e-4f) * peak);
         }
     }
 }
