@@ -245,34 +245,6 @@ TEST_F (Vst3BounceTest, pointOfEachSoundParameterIsHeardFromTheBlockItFallsIn)
     }
 }
 
-// The 24 parameters by the names a host shows.
-constexpr const char* allParameterNames[] = {
-    "Input Gain",
-    "Output Gain",
-    "Presence",
-    "Thickness",
-    "Reverb",
-    "Amp Gain",
-    "Boost Amp Gain",
-    "Is Amp 1",
-    "Is Boost",
-    "Amp Smooth",
-    "IR Selection",
-    "Custom IR Selection",
-    "Model Index",
-    "Noise Gate",
-    "P1 State",
-    "P2 State",
-    "P3 State",
-    "P4 State",
-    "P5 State",
-    "Gain State",
-    "Gate State",
-    "EQ State",
-    "IR Visibility",
-    "Reverb State",
-};
-
 // Blocks of a steady chord through instance; returns the RMS of the last
 // measureBlocks of them, and fails the test on a sample that is not finite.
 float renderSteady (juce::AudioPluginInstance& instance, int blocks, int measureBlocks, int& position)
@@ -334,13 +306,17 @@ TEST_F (Vst3BounceTest, nonFiniteAndOutOfRangeValuesOfEveryParameterGiveWayToThe
     // setParamNormalized as well (set on the message thread).
     for (const bool onMessageThread : { true, false })
     {
-        for (const auto* name : allParameterNames)
+        // The plug-in's 24, in host order; the wrapper's bypass comes after them.
+        const auto& parameters = instance->getParameters();
+        ASSERT_EQ (parameters.size(), 25);
+        for (int index = 0; index < 24; ++index)
         {
-            auto& parameter = parameterNamed (*instance, name);
+            auto& parameter = *parameters[index];
+            const auto name = parameter.getName (100);
             const auto normal = parameter.getValue();
             for (const auto& kind : kinds)
             {
-                SCOPED_TRACE (juce::String (name) + ", " + kind.what + (onMessageThread ? ", setParamNormalized" : ", parameter changes"));
+                SCOPED_TRACE (name + ", " + kind.what + (onMessageThread ? ", setParamNormalized" : ", parameter changes"));
                 const auto play = [&] {
                     const auto perValue = badBlocks / (int) kind.values.size();
                     for (const auto value : kind.values)

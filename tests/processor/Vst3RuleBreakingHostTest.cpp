@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include "tests/support/MessageLoop.h"
+#include "tests/support/Vst3Process.h"
 
 #include <algorithm>
 #include <array>
@@ -88,24 +89,7 @@ public:
     // One process() call of a stereo block, separate input and output buffers.
     Steinberg::tresult process (float* const* input, float* const* output, int frames)
     {
-        float* inputPointers[channelCount] = { input[0], input[1] };
-        float* outputPointers[channelCount] = { output[0], output[1] };
-        Steinberg::Vst::AudioBusBuffers inputBus {};
-        inputBus.numChannels = channelCount;
-        inputBus.channelBuffers32 = inputPointers;
-        Steinberg::Vst::AudioBusBuffers outputBus {};
-        outputBus.numChannels = channelCount;
-        outputBus.channelBuffers32 = outputPointers;
-
-        Steinberg::Vst::ProcessData data {};
-        data.processMode = Steinberg::Vst::kRealtime;
-        data.symbolicSampleSize = Steinberg::Vst::kSample32;
-        data.numSamples = frames;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        return processor->process (data);
+        return vexmire::test::processStereo (*processor, input, output, frames);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
