@@ -232,8 +232,6 @@ public:
     // The response of list item id (1-based) of bank; null for "Off", no
     // selection or an id past the bank.
     static std::shared_ptr<dsp::ImpulseResponse> itemResponse (const ImpulseResponseBank& bank, int id);
-    // factoryImpulseResponses for factoryIrBox, customImpulseResponses for customIrBox.
-    const ImpulseResponseBank& bankOf (const juce::ComboBox& box) const;
 
     //==============================================================================
     // Keeping the audio path in line with the state (message thread).

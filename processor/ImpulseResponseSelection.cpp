@@ -23,11 +23,6 @@ std::shared_ptr<dsp::ImpulseResponse> EqAudioProcessor::itemResponse (const Impu
     return id >= 1 && id <= (int) bank.size() ? bank[(size_t) id - 1] : nullptr;
 }
 
-const EqAudioProcessor::ImpulseResponseBank& EqAudioProcessor::bankOf (const juce::ComboBox& box) const
-{
-    return &box == &factoryIrBox ? factoryImpulseResponses : customImpulseResponses;
-}
-
 bool EqAudioProcessor::listHandlerTakesOver (const juce::ComboBox& box, int idBefore)
 {
     return box.onChange != nullptr && box.getSelectedId() != idBefore;
