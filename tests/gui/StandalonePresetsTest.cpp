@@ -107,6 +107,19 @@ protected:
 
     void clickDelete() { screen.click (window, at ({ 878.0f, 24.0f })); }
 
+    // Escape goes to the window with the keyboard focus, which a loaded
+    // machine may give a message a moment after it is drawn: pressed until
+    // the message goes.
+    bool dismissWithEscape (const juce::String& title)
+    {
+        for (int attempt = 0; attempt < 10 && screen.findWindow (title) != 0; ++attempt)
+        {
+            screen.pressEscape();
+            waitFor ([&] { return screen.findWindow (title) == 0; }, 1500);
+        }
+        return screen.findWindow (title) == 0;
+    }
+
     Keyboard keyboard;
 };
 
@@ -142,8 +155,7 @@ TEST_F (StandalonePresetsTest, aBlankNameIsRefusedWithAMessage)
     EXPECT_TRUE (ImageComparison::writePng (screen.capture (message), renders.getChildFile ("standalone-blank-name-refused.png")));
     EXPECT_EQ (presetFolderContents(), before);
 
-    screen.pressEscape();
-    EXPECT_TRUE (waitFor ([this] { return screen.findWindow ("Preset not saved") == 0; }));
+    EXPECT_TRUE (dismissWithEscape ("Preset not saved"));
 }
 
 TEST_F (StandalonePresetsTest, deleteRefusesAFactoryPresetAndRemovesYourOwn)
@@ -159,8 +171,7 @@ TEST_F (StandalonePresetsTest, deleteRefusesAFactoryPresetAndRemovesYourOwn)
     ASSERT_TRUE (waitForStillWindow (message));
     EXPECT_TRUE (ImageComparison::writePng (screen.capture (message), renders.getChildFile ("standalone-factory-delete-refused.png")));
     EXPECT_EQ (presetFolderContents(), before);
-    screen.pressEscape();
-    ASSERT_TRUE (waitFor ([this] { return screen.findWindow ("Preset not deleted") == 0; }));
+    ASSERT_TRUE (dismissWithEscape ("Preset not deleted"));
     EXPECT_EQ (presetFolderContents(), before);
 
     // One's own preset goes, without a message.
