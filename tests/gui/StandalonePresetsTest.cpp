@@ -107,6 +107,17 @@ protected:
 
     void clickDelete() { screen.click (window, at ({ 878.0f, 24.0f })); }
 
+    // The message titled title shows, still, and goes into the renders as
+    // renderName; the folder holds what it held before.
+    void expectMessageAndNoChange (const juce::String& title, const juce::String& renderName, const std::map<juce::String, juce::String>& before)
+    {
+        const auto message = screen.waitForWindow (title, 5000);
+        ASSERT_NE (message, 0ul) << "no message \"" << title << "\"";
+        ASSERT_TRUE (waitForStillWindow (message));
+        EXPECT_TRUE (ImageComparison::writePng (screen.capture (message), renders.getChildFile (renderName)));
+        EXPECT_EQ (presetFolderContents(), before);
+    }
+
     // Escape goes to the window with the keyboard focus, which a loaded
     // machine may give a message a moment after it is drawn: pressed until
     // the message goes.
@@ -149,11 +160,7 @@ TEST_F (StandalonePresetsTest, aBlankNameIsRefusedWithAMessage)
     const auto before = presetFolderContents();
 
     ASSERT_NO_FATAL_FAILURE (saveAs ("   "));
-    const auto message = screen.waitForWindow ("Preset not saved", 5000);
-    ASSERT_NE (message, 0ul) << "no message refuses the blank name";
-    ASSERT_TRUE (waitForStillWindow (message));
-    EXPECT_TRUE (ImageComparison::writePng (screen.capture (message), renders.getChildFile ("standalone-blank-name-refused.png")));
-    EXPECT_EQ (presetFolderContents(), before);
+    ASSERT_NO_FATAL_FAILURE (expectMessageAndNoChange ("Preset not saved", "standalone-blank-name-refused.png", before));
 
     EXPECT_TRUE (dismissWithEscape ("Preset not saved"));
 }
@@ -166,11 +173,7 @@ TEST_F (StandalonePresetsTest, deleteRefusesAFactoryPresetAndRemovesYourOwn)
     ASSERT_EQ (before.count ("Planet Crusher.preset"), 1u);
 
     clickDelete();
-    const auto message = screen.waitForWindow ("Preset not deleted", 5000);
-    ASSERT_NE (message, 0ul) << "no message refuses the delete";
-    ASSERT_TRUE (waitForStillWindow (message));
-    EXPECT_TRUE (ImageComparison::writePng (screen.capture (message), renders.getChildFile ("standalone-factory-delete-refused.png")));
-    EXPECT_EQ (presetFolderContents(), before);
+    ASSERT_NO_FATAL_FAILURE (expectMessageAndNoChange ("Preset not deleted", "standalone-factory-delete-refused.png", before));
     ASSERT_TRUE (dismissWithEscape ("Preset not deleted"));
     EXPECT_EQ (presetFolderContents(), before);
 

@@ -102,7 +102,21 @@ TEST (AmpModelFile, textThatIsNotAJsonObjectLeavesTheRecordUntouched)
     }
 }
 
-using AmpModelBankTest = ProcessorTest;
+class AmpModelBankTest : public ProcessorTest
+{
+protected:
+    // Prepared at 48 kHz and one block of silence played: the first block
+    // takes the model the parameters name, with nothing to fade from.
+    void startPlaying()
+    {
+        processor->prepareToPlay (48000.0, 256);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+    }
+
+    juce::AudioBuffer<float> buffer { 2, 256 };
+    juce::MidiBuffer midi;
+};
 
 TEST_F (AmpModelBankTest, integerWeightsStillBuildTheModel)
 {
@@ -128,11 +142,7 @@ TEST_F (AmpModelBankTest, modelTheEngineRefusesLeavesItsEntryEmptyAndIsLogged)
     processor->selectAmpModel();
     EXPECT_EQ (ProcessorInternals::ampModelIndex (*processor).load(), 5);
 
-    processor->prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi);
+    startPlaying();
     EXPECT_EQ (ProcessorInternals::ampModel (*processor).activeAmpModel, nullptr);
     processor->releaseResources();
 }
@@ -236,11 +246,7 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfadeOnTheAudio
         { false, 10.0f, 37, "AMP2-GAIN10.0.json" },
     };
 
-    processor->prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi);
+    startPlaying();
     auto& stage = ProcessorInternals::ampModel (*processor);
     ASSERT_EQ (stage.activeAmpModel, ProcessorInternals::ampModels (*processor)[0]);
     ASSERT_FALSE (stage.isCrossfading()) << "the first block plays its model from the start";
@@ -275,11 +281,7 @@ TEST_F (AmpModelBankTest, ampAndGainSelectTheirBankEntryWithACrossfadeOnTheAudio
 
 TEST_F (AmpModelBankTest, twoChangesBeforeABlockFadeOnceToTheSecondAndAnUnchangedModelDoesNotFade)
 {
-    processor->prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi);
+    startPlaying();
     auto& stage = ProcessorInternals::ampModel (*processor);
 
     // The same value again, or a host touching "amp smooth", starts nothing.
